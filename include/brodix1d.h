@@ -1,0 +1,203 @@
+/*
+ * brodix1d.h - the host interface of the brodix1d module.
+ *
+ * A host loads the module (BRODIX1D.dll on Windows, libbrodix1d.so on Linux), looks up its one export `lib`,
+ * opens it with the handshake (0, 1) and then asks for services by (group, command) with a pointer to a
+ * command-specific argument record.  Every record here crosses that boundary and is packed without gaps,
+ * little-endian.
+ *
+ * Two layouts:
+ *   32-bit targets (Windows i686, Linux i386): every pointer and module handle is 4 bytes; the offsets are the
+ *     ones the module has always had (lib_request 12 bytes, lib_info 59, des_args 24, file_crc_args 9,
+ *     tempname_args 9, tempname_env_args 5).
+ *   64-bit targets: field order and packing stay, every pointer, module handle and lib_request.arg is 8 bytes
+ *     (lib_request 16, lib_info 63, des_args 36, file_crc_args 17, tempname_args 17, tempname_env_args 9).
+ * diag_context has no pointers and is 238 bytes on both.  Both layouts are checked at compile time below.
+ */
+#ifndef BRODIX1D_H
+#define BRODIX1D_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Calling convention of `lib`: the Win32 standard convention on 32-bit Windows, the platform's default elsewhere. */
+#if defined(_WIN32) && !defined(_WIN64)
+#define BRODIX1D_CALL __stdcall
+#else
+#define BRODIX1D_CALL
+#endif
+
+#if defined(BRODIX1D_BUILDING_MODULE)
+#if defined(_WIN32)
+#define BRODIX1D_EXPORT __declspec(dllexport)
+#else
+#define BRODIX1D_EXPORT __attribute__((visibility("default")))
+#endif
+#else
+#define BRODIX1D_EXPORT
+#endif
+
+/* Command groups and commands of `lib`. */
+#define LIB_GROUP_MODULE 0
+#define LIB_GROUP_SERVICE 4
+
+#define LIB_CMD_HANDSHAKE 1         /* arg -> lib_module_handle holding the handle the host got when loading */
+#define LIB_CMD_MODULE_PATH 2       /* arg -> char[LIB_PATH_MAX] receiving the module's file name */
+#define LIB_CMD_INFO 17             /* arg is replaced by the address of lib_info */
+#define LIB_CMD_CIPHER 0x8000       /* arg -> des_args */
+#define LIB_CMD_FILE_CRC 125        /* group 4, arg -> file_crc_args */
+#define LIB_CMD_TEMPNAME 127        /* group 4, arg -> tempname_args */
+#define LIB_CMD_TEMPNAME_ENV 128    /* group 4, arg -> tempname_env_args */
+
+/* Size of every path buffer that crosses the interface, terminating NUL included. */
+#define LIB_PATH_MAX 260
+
+/* Cipher modes and directions of des_args. */
+#define DES_MODE_PARITY 0
+#define DES_MODE_ECB 1
+#define DES_MODE_CBC 2
+#define DES_ENCRYPT 0
+#define DES_DECRYPT 1
+
+/* The module's instance handle: what LoadLibrary (HMODULE) or dlopen returned to the host. */
+typedef void *lib_module_handle;
+
+#pragma pack(push, 1)
+
+/* The request whose address is the one argument of `lib`. */
+typedef struct lib_request {
+    int32_t group;
+    int32_t command;
+    void *arg; /* command (0, 17) writes the address of lib_info here */
+} lib_request;
+
+/* One diagnostic context: the last function tag and the first five recorded errors. */
+typedef struct diag_context {
+    char tag[21];           /* last function tag entered while trace_enable is 1 */
+    int32_t err_point[5];   /* point number of each recorded error */
+    char err_tag[5][21];    /* function tag of each recorded error */
+    uint8_t err_used[5];    /* 1 for each slot that holds an error */
+    int8_t err_count;       /* number of errors recorded = next free slot */
+    uint8_t unused_152[80]; /* no use; 152..155, 156, 177, 178 zeroed at construction */
+    uint8_t unused_232[4];  /* zeroed at construction and at process attach */
+    uint8_t err_enable;     /* 1: errors are recorded */
+    uint8_t trace_enable;   /* 1: function tags are written */
+} diag_context;
+
+/* The module information block, whose address command (0, 17) hands out. */
+typedef struct lib_info {
+    int32_t info_words[7];     /* 1, 5, 1, 3, 1, 4, 0 */
+    int8_t ctx_index;          /* index of the context made current at load (0) */
+    uint8_t unused_29[3];
+    diag_context *ctx_current; /* the context that the module writes into */
+    uint8_t info_text[23];     /* stored bytes, not used by the module */
+} lib_info;
+
+/* (0, 0x8000): DES over buffer[0 .. length) in place, whole 8-byte blocks only. */
+typedef struct des_args {
+    uint8_t *buffer;
+    int32_t length;
+    const uint8_t *key; /* 8 bytes, read, never written */
+    const uint8_t *iv;  /* 8 bytes, read, never written */
+    int32_t mode;       /* DES_MODE_PARITY, DES_MODE_CBC, anything else ECB */
+    int32_t direction;  /* 0 encrypt; ECB: other values decrypt; CBC: 1 decrypts, others leave the buffer */
+} des_args;
+
+/* (4, 125): CRC of a whole file. */
+typedef struct file_crc_args {
+    const char *path;
+    int8_t mode;     /* 0..7; anything else counts as 0 */
+    int32_t *result; /* receives the checksum; CRC-16 values have the upper 16 bits 0 */
+} file_crc_args;
+
+/* (4, 127): a temporary name that does not exist in `dir`. */
+typedef struct tempname_args {
+    const char *dir;
+    char *out;   /* LIB_PATH_MAX bytes */
+    int8_t full; /* 1: full path, otherwise the bare nine-character name */
+} tempname_args;
+
+/* (4, 128): a temporary name in the directory of TMP, else TEMP, else the current directory. */
+typedef struct tempname_env_args {
+    char *out; /* LIB_PATH_MAX bytes */
+    int8_t full;
+} tempname_env_args;
+
+#pragma pack(pop)
+
+/* The one export.  Returns 0 on success and -1 on failure or refusal. */
+BRODIX1D_EXPORT int32_t BRODIX1D_CALL lib(lib_request *request);
+typedef int32_t(BRODIX1D_CALL *lib_function)(lib_request *request);
+
+/* Byte layout checks. */
+#if defined(__cplusplus)
+#define BRODIX1D_ASSERT(cond, what) static_assert(cond, what)
+#else
+#define BRODIX1D_ASSERT(cond, what) _Static_assert(cond, what)
+#endif
+
+#define BRODIX1D_P ((size_t)sizeof(void *)) /* pointer size: 4 or 8 */
+BRODIX1D_ASSERT(sizeof(void *) == 4 || sizeof(void *) == 8, "pointers are 4 or 8 bytes");
+
+BRODIX1D_ASSERT(offsetof(lib_request, group) == 0, "lib_request.group");
+BRODIX1D_ASSERT(offsetof(lib_request, command) == 4, "lib_request.command");
+BRODIX1D_ASSERT(offsetof(lib_request, arg) == 8, "lib_request.arg");
+BRODIX1D_ASSERT(sizeof(lib_request) == 8 + BRODIX1D_P, "lib_request size");
+
+BRODIX1D_ASSERT(offsetof(diag_context, tag) == 0, "diag_context.tag");
+BRODIX1D_ASSERT(offsetof(diag_context, err_point) == 21, "diag_context.err_point");
+BRODIX1D_ASSERT(offsetof(diag_context, err_tag) == 41, "diag_context.err_tag");
+BRODIX1D_ASSERT(offsetof(diag_context, err_used) == 146, "diag_context.err_used");
+BRODIX1D_ASSERT(offsetof(diag_context, err_count) == 151, "diag_context.err_count");
+BRODIX1D_ASSERT(offsetof(diag_context, unused_152) == 152, "diag_context 152");
+BRODIX1D_ASSERT(offsetof(diag_context, unused_232) == 232, "diag_context 232");
+BRODIX1D_ASSERT(offsetof(diag_context, err_enable) == 236, "diag_context.err_enable");
+BRODIX1D_ASSERT(offsetof(diag_context, trace_enable) == 237, "diag_context.trace_enable");
+BRODIX1D_ASSERT(sizeof(diag_context) == 238, "diag_context size");
+
+BRODIX1D_ASSERT(offsetof(lib_info, info_words) == 0, "lib_info.info_words");
+BRODIX1D_ASSERT(offsetof(lib_info, ctx_index) == 28, "lib_info.ctx_index");
+BRODIX1D_ASSERT(offsetof(lib_info, ctx_current) == 32, "lib_info.ctx_current");
+BRODIX1D_ASSERT(offsetof(lib_info, info_text) == 32 + BRODIX1D_P, "lib_info.info_text");
+BRODIX1D_ASSERT(sizeof(lib_info) == 55 + BRODIX1D_P, "lib_info size");
+
+BRODIX1D_ASSERT(offsetof(des_args, buffer) == 0, "des_args.buffer");
+BRODIX1D_ASSERT(offsetof(des_args, length) == BRODIX1D_P, "des_args.length");
+BRODIX1D_ASSERT(offsetof(des_args, key) == BRODIX1D_P + 4, "des_args.key");
+BRODIX1D_ASSERT(offsetof(des_args, iv) == 2 * BRODIX1D_P + 4, "des_args.iv");
+BRODIX1D_ASSERT(offsetof(des_args, mode) == 3 * BRODIX1D_P + 4, "des_args.mode");
+BRODIX1D_ASSERT(offsetof(des_args, direction) == 3 * BRODIX1D_P + 8, "des_args.direction");
+BRODIX1D_ASSERT(sizeof(des_args) == 3 * BRODIX1D_P + 12, "des_args size");
+
+BRODIX1D_ASSERT(offsetof(file_crc_args, path) == 0, "file_crc_args.path");
+BRODIX1D_ASSERT(offsetof(file_crc_args, mode) == BRODIX1D_P, "file_crc_args.mode");
+BRODIX1D_ASSERT(offsetof(file_crc_args, result) == BRODIX1D_P + 1, "file_crc_args.result");
+BRODIX1D_ASSERT(sizeof(file_crc_args) == 2 * BRODIX1D_P + 1, "file_crc_args size");
+
+BRODIX1D_ASSERT(offsetof(tempname_args, dir) == 0, "tempname_args.dir");
+BRODIX1D_ASSERT(offsetof(tempname_args, out) == BRODIX1D_P, "tempname_args.out");
+BRODIX1D_ASSERT(offsetof(tempname_args, full) == 2 * BRODIX1D_P, "tempname_args.full");
+BRODIX1D_ASSERT(sizeof(tempname_args) == 2 * BRODIX1D_P + 1, "tempname_args size");
+
+BRODIX1D_ASSERT(offsetof(tempname_env_args, out) == 0, "tempname_env_args.out");
+BRODIX1D_ASSERT(offsetof(tempname_env_args, full) == BRODIX1D_P, "tempname_env_args.full");
+BRODIX1D_ASSERT(sizeof(tempname_env_args) == BRODIX1D_P + 1, "tempname_env_args size");
+
+/* On 32-bit targets the sizes above are exactly the historical ones. */
+#if UINTPTR_MAX == 0xFFFFFFFFu
+BRODIX1D_ASSERT(sizeof(lib_request) == 12 && sizeof(lib_info) == 59 && sizeof(des_args) == 24 &&
+                    sizeof(file_crc_args) == 9 && sizeof(tempname_args) == 9 && sizeof(tempname_env_args) == 5,
+                "32-bit record sizes");
+#endif
+
+#undef BRODIX1D_P
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* BRODIX1D_H */
