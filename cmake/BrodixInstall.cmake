@@ -1,0 +1,1 @@
+# Installation of the module, the host header and the command-line host.
