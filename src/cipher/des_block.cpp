@@ -46,12 +46,14 @@ void des_block(const des_request &req, unsigned char *block) noexcept {
     std::uint32_t l = byte_of(g, 6) << 24 | byte_of(g, 4) << 16 | byte_of(g, 2) << 8 | byte_of(g, 0);
     std::uint32_t r = byte_of(g, 7) << 24 | byte_of(g, 5) << 16 | byte_of(g, 3) << 8 | byte_of(g, 1);
 
-    for (int i = 0; i < 16; ++i) {
-        const int round = req.direction == 0 ? i : 15 - i;
-        const std::uint32_t f = round_function(r, req.subkeys[round]);
-        const std::uint32_t next = l ^ f;
-        l = r;
-        r = next;
+    // Round keys 1 to 16 to encrypt, 16 down to 1 to decrypt.  Two rounds per step, so the halves trade places
+    // without a copy: after the step l and r are again L and R.
+    const bool encrypt = req.direction == 0;
+    for (int i = 0; i < 16; i += 2) {
+        const int first = encrypt ? i : 15 - i;
+        const int second = encrypt ? i + 1 : 14 - i;
+        l ^= round_function(r, req.subkeys[first]);
+        r ^= round_function(l, req.subkeys[second]);
     }
 
     // IP^-1 on the preoutput R16 L16: output byte n holds, from its most significant bit down, bit n of L's byte 3,
