@@ -14,13 +14,13 @@ inline constexpr std::int32_t array_out_of_memory = -1901;
 
 class array1 {
 public:
-    std::int32_t lo;       // first valid index
-    std::int32_t hi;       // last valid index; lo - 1 while empty
-    std::int32_t grow;     // growth increment in slots; 0: fixed size
-    std::int32_t count;    // hi - lo + 1
-    std::int32_t cap;      // slots in the block
-    std::int32_t *elems;   // the owned block of cap slots, or null
-    std::int32_t status;   // 0, -1717 or -1901
+    std::int32_t lo;      // first valid index
+    std::int32_t hi;      // last valid index; lo - 1 while empty
+    std::int32_t grow;    // growth increment in slots; 0: fixed size
+    std::int32_t count;   // hi - lo + 1
+    std::int32_t cap;     // slots in the block
+    std::int32_t *elems;  // the owned block of cap slots, or null
+    std::int32_t status;  // 0, -1717 or -1901
 
     array1() noexcept;
     array1(std::int32_t first, std::int32_t last, std::int32_t increment) noexcept;

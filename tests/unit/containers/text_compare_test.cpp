@@ -33,17 +33,17 @@ const compare_case cases[] = {
     {fw_a, fw_A, 1, 1, 1, 0},            // full-width letters fold only in the double-byte aware entry
     {fw_z, fw_Z, 1, 1, 1, 0},
     {"x\x82\x81y", "x\x82\x60Y", 1, 1, 1, 0},
-    {"abc\x82", "abc", 1, 0, 1, 0},   // a lone lead byte at the end is ignored by the character readers
+    {"abc\x82", "abc", 1, 0, 1, 0},  // a lone lead byte at the end is ignored by the character readers
     {"abc\x82", "abc\x83", -1, 0, -1, 0},
     {"\x82\x60", "\x82\x61", -1, -1, 1, -1},  // byte folding also folds a second byte that lies in a..z
-    {"\x82\x81", "A", 1, 1, 1, 1},  // full-width a is not folded to ASCII A
+    {"\x82\x81", "A", 1, 1, 1, 1},            // full-width a is not folded to ASCII A
     {"\xE0\x40", "\x9F\xFC", 1, 1, 1, 1},
 };
 
 TEST(TextCompare, EachComparerOnTheFixtures) {
     for (const auto &c : cases) {
-        SCOPED_TRACE(::testing::Message() << "a=" << ::testing::PrintToString(c.a) << " b="
-                                          << ::testing::PrintToString(c.b));
+        SCOPED_TRACE(::testing::Message()
+                     << "a=" << ::testing::PrintToString(c.a) << " b=" << ::testing::PrintToString(c.b));
         EXPECT_EQ(sign(cmp_exact(c.a, c.b)), c.exact);
         EXPECT_EQ(sign(cmp_mb(c.a, c.b)), c.mb);
         EXPECT_EQ(sign(cmp_nocase(c.a, c.b)), c.nocase);
@@ -73,7 +73,8 @@ TEST(TextCompare, CompareByClampsTheKind) {
     const struct {
         std::int32_t kind;
         int abc, fw;
-    } rows[] = {{-5, 1, 1}, {0, 1, 1}, {1, 1, 1}, {2, 0, 1}, {3, 0, 0}, {7, 0, 0}, {INT32_MIN, 1, 1}, {INT32_MAX, 0, 0}};
+    } rows[] = {{-5, 1, 1}, {0, 1, 1}, {1, 1, 1},         {2, 0, 1},
+                {3, 0, 0},  {7, 0, 0}, {INT32_MIN, 1, 1}, {INT32_MAX, 0, 0}};
     for (const auto &r : rows) {
         EXPECT_EQ(sign(compare_by("abc", "ABC", r.kind)), r.abc) << r.kind;
         EXPECT_EQ(sign(compare_by(fw_a, fw_A, r.kind)), r.fw) << r.kind;

@@ -39,8 +39,8 @@ const search_case cases[] = {
 
 TEST(TextSearch, EachSearcherOnTheFixtures) {
     for (const auto &c : cases) {
-        SCOPED_TRACE(::testing::Message() << "h=" << ::testing::PrintToString(c.h) << " p="
-                                          << ::testing::PrintToString(c.p));
+        SCOPED_TRACE(::testing::Message()
+                     << "h=" << ::testing::PrintToString(c.h) << " p=" << ::testing::PrintToString(c.p));
         EXPECT_EQ(offset(c.h, find_exact(c.h, c.p)), c.exact);
         EXPECT_EQ(offset(c.h, find_mb(c.h, c.p)), c.mb);
         EXPECT_EQ(offset(c.h, find_nocase(c.h, c.p)), c.nocase);
@@ -59,7 +59,9 @@ TEST(TextSearch, SearchByClampsTheKind) {
 }
 
 TEST(TextSearch, CharacterCountAndAdvance) {
-    const char *t = "a\x82\x60" "b\x83";  // a, full-width A, b, then a lone lead byte
+    const char *t =
+        "a\x82\x60"
+        "b\x83";  // a, full-width A, b, then a lone lead byte
     EXPECT_EQ(mb_count(t), 3u);
     EXPECT_EQ(mb_count(""), 0u);
     EXPECT_EQ(mb_count("\x82"), 0u);
