@@ -73,8 +73,9 @@ std::int32_t array1::setup(std::int32_t first, std::int32_t last, std::int32_t i
     const std::int64_t slots = n > grow ? n : grow;
     elems = new_slots(slots);
     if (elems == nullptr) {
-        // Without a block no index may be valid: the array stays empty.
-        hi = lo - 1;
+        // Without a block no index may be valid: the array is left in the reset state, with the new increment.
+        lo = 0;
+        hi = -1;
         return fail(array_out_of_memory);
     }
     hi = last;

@@ -29,7 +29,7 @@ public:
     ~array1();
 
     // The range, the increment and a block of max(increment, count) slots.  After a failed block request (-1901)
-    // the array is empty with the new lo and grow.
+    // the array is empty (lo 0, hi -1) with the new increment.
     std::int32_t setup(std::int32_t first, std::int32_t last, std::int32_t increment) noexcept;
     // Same range, increment and element values as a; -1 when its setup fails.
     std::int32_t assign(const array1 &a) noexcept;

@@ -64,7 +64,8 @@ TEST(Array1Setup, RangesAndRefusals) {
     EXPECT_EQ(wide.status, -1901);
     EXPECT_EQ(wide.get_count(), 0);
     EXPECT_EQ(wide.elems, nullptr);
-    EXPECT_EQ(wide.hi, static_cast<std::int32_t>(INT32_MIN - 1LL + 0x100000000LL));  // lo - 1 in 32 bits
+    expect_shape(wide, 0, -1, 0, 0);
+    EXPECT_EQ(wide.grow, 1);
 }
 
 TEST(Array1Access, IndexChecks) {
@@ -245,9 +246,10 @@ TEST(Array1OutOfMemory, SetupLeavesAnEmptyArray) {
     }
     EXPECT_EQ(a.status, -1901);
     EXPECT_EQ(a.elems, nullptr);
-    expect_shape(a, 1, 0, 0, 0);
+    expect_shape(a, 0, -1, 0, 0);
+    EXPECT_EQ(a.grow, 2);
     std::int32_t v = 0;
-    EXPECT_EQ(a.get(1, &v), -1);  // no index is valid without a block
+    EXPECT_EQ(a.get(0, &v), -1);  // no index is valid without a block
     EXPECT_EQ(a.add(4, 1), 0);    // and the array is usable
     EXPECT_EQ(values(a), (std::vector<std::int32_t>{4}));
 
