@@ -55,6 +55,19 @@ TEST(String1Construct, EachConstructorGivesItsTextLengthAndBlock) {
     EXPECT_EQ(bytes_of(copy, 6), std::string("ab\0\0\0\0", 6));
 }
 
+TEST(String1Construct, NullSourcesAreEmptyTexts) {
+    string1 s(static_cast<const char *>(nullptr));
+    EXPECT_STREQ(s.text(), "");
+    EXPECT_EQ(s.len, 0u);
+    s = static_cast<const unsigned char *>(nullptr);
+    EXPECT_STREQ(s.text(), "");
+    EXPECT_EQ(s.len, 0u);
+    s.set_bytes(nullptr, 3);
+    EXPECT_EQ(bytes_of(s, 4), std::string("\0\0\0\0", 4));
+    EXPECT_EQ(s.len, 3u);
+    EXPECT_EQ(s.status, 0);
+}
+
 TEST(String1Construct, CapacityIsTheNextMultipleOfEightAboveTheLength) {
     const struct { std::uint32_t n, cap; } rows[] = {{0, 8}, {1, 8}, {7, 8}, {8, 16}, {15, 16}, {16, 24}, {100, 104}};
     for (const auto &r : rows) {
