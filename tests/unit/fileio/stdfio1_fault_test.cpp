@@ -61,7 +61,11 @@ protected:
 #endif
                 break;
             case fault::append_only:
+#ifdef _WIN32
+                if (!m.handle) GTEST_SKIP() << "the runtime reports a read of a write-only stream as a short read";
+#endif
                 open_in(f, m, dir.write("appended", "line one\nline two\n"), "ab");
+                ASSERT_EQ(f.seek(0, 0), 0);  // data lies ahead, so a read cannot just meet the end
                 break;
             case fault::dev_full:
 #ifdef _WIN32
@@ -183,13 +187,17 @@ INSTANTIATE_TEST_SUITE_P(Faults, Stdfio1ReadFault,
                          ::testing::Values(fault_case{stream_mode, fault::directory},
                                            fault_case{handle_mode, fault::directory},
                                            fault_case{stream_mode, fault::append_only},
-                                           fault_case{handle_mode, fault::append_only}),
+                                           fault_case{handle_mode, fault::append_only},
+                                           fault_case{stream_mode, fault::closed_descriptor},
+                                           fault_case{handle_mode, fault::closed_descriptor}),
                          fault_name);
 INSTANTIATE_TEST_SUITE_P(Faults, Stdfio1WriteFault,
                          ::testing::Values(fault_case{stream_mode, fault::dev_full},
                                            fault_case{handle_mode, fault::dev_full},
                                            fault_case{stream_mode, fault::read_only},
-                                           fault_case{handle_mode, fault::read_only}),
+                                           fault_case{handle_mode, fault::read_only},
+                                           fault_case{stream_mode, fault::closed_descriptor},
+                                           fault_case{handle_mode, fault::closed_descriptor}),
                          fault_name);
 INSTANTIATE_TEST_SUITE_P(Faults, Stdfio1PositionFault,
                          ::testing::Values(fault_case{stream_mode, fault::fifo}, fault_case{handle_mode, fault::fifo},
