@@ -1,12 +1,11 @@
 #include "crc/calcrc_hs1.h"
 
 #include "crc/crc_params.h"
+#include "crc/crc_slicing.h"
 #include "platform/heap.h"
 
 namespace brodix1d {
 namespace {
-
-constexpr int table_entries = 256;
 
 // Types 0 and 1 take the most-significant-first table.  The test is unsigned, so negative types take the other.
 bool msb_table(std::int32_t crc_kind) noexcept { return static_cast<std::uint32_t>(crc_kind) < 2u; }
@@ -15,45 +14,24 @@ std::uint32_t byte_count(const buf_desc *buf) noexcept {
     return buf->length > 0 ? static_cast<std::uint32_t>(buf->length) : 0u;
 }
 
-// Entry i: the register after feeding byte i into a zero register.
+// The inverted types complement the data bytes at positions 0 and 1 and the final register.
 template <typename Reg>
-void fill_table(Reg *table, bool msb_first, Reg poly_msb, Reg poly_lsb) noexcept {
-    constexpr int width = static_cast<int>(sizeof(Reg) * 8);
-    constexpr Reg top = static_cast<Reg>(Reg{1} << (width - 1));
-    for (int i = 0; i < table_entries; ++i) {
-        Reg v;
-        if (msb_first) {
-            v = static_cast<Reg>(static_cast<Reg>(i) << (width - 8));
-            for (int bit = 0; bit < 8; ++bit)
-                v = (v & top) != 0 ? static_cast<Reg>(static_cast<Reg>(v << 1) ^ poly_msb) : static_cast<Reg>(v << 1);
-        } else {
-            v = static_cast<Reg>(i);
-            for (int bit = 0; bit < 8; ++bit)
-                v = (v & 1u) != 0 ? static_cast<Reg>((v >> 1) ^ poly_lsb) : static_cast<Reg>(v >> 1);
-        }
-        table[i] = v;
-    }
-}
-
-// One table lookup per byte.  The inverted types complement the data bytes at positions 0 and 1 and the final
-// register.
-template <typename Reg>
-Reg table_crc(const Reg *table, const unsigned char *data, std::uint32_t count, Reg init,
+Reg table_crc(const Reg *set, const unsigned char *data, std::uint32_t count, Reg init,
               std::int32_t crc_kind) noexcept {
-    constexpr int width = static_cast<int>(sizeof(Reg) * 8);
     const bool inverted = crc_kind == crc_msb_inv || crc_kind == crc_lsb_inv;
     const bool msb_first = crc_kind == crc_msb || crc_kind == crc_msb_inv;
     Reg r = init;
-    for (std::uint32_t i = 0; i < count; ++i) {
-        unsigned b = data[i];
-        if (inverted && i < crc_inverted_bytes) b ^= 0xFFu;
-        if (msb_first)
-            r = static_cast<Reg>(table[((r >> (width - 8)) ^ b) & 0xFFu] ^ static_cast<Reg>(r << 8));
-        else
-            r = static_cast<Reg>(table[(r ^ b) & 0xFFu] ^ (r >> 8));
-    }
+    std::uint32_t i = 0;
+    if (inverted)
+        for (; i < count && i < crc_inverted_bytes; ++i) r = crc_slicing::step(set, r, data[i] ^ 0xFFu, msb_first);
+    r = crc_slicing::update(set, data + i, count - i, r, msb_first);
     if (inverted) r = static_cast<Reg>(~r);
     return r;
+}
+
+template <typename Reg>
+Reg *new_table_set() noexcept {
+    return static_cast<Reg *>(platform::heap_alloc(crc_slicing::set_entries * sizeof(Reg)));
 }
 
 bool valid_type(std::int32_t crc_kind) noexcept { return crc_kind >= 0 && crc_kind <= 3; }
@@ -94,23 +72,25 @@ std::uint32_t calcrc_hs1::crc32() noexcept {
 std::int32_t calcrc_hs1::build_table16(std::int32_t crc_kind) noexcept {
     // A table left from an earlier direct build is released rather than lost.
     platform::heap_free(table16);
-    table16 = static_cast<std::uint16_t *>(platform::heap_alloc(table_entries * sizeof(std::uint16_t)));
+    table16 = new_table_set<std::uint16_t>();
     if (table16 == nullptr) {
         status = crc_alloc_failed;
         return -1;
     }
-    fill_table<std::uint16_t>(table16, msb_table(crc_kind), crc16_poly_msb, crc16_poly_lsb);
+    const bool msb = msb_table(crc_kind);
+    crc_slicing::fill<std::uint16_t>(table16, msb, msb ? crc16_poly_msb : crc16_poly_lsb);
     return 0;
 }
 
 std::int32_t calcrc_hs1::build_table32(std::int32_t crc_kind) noexcept {
     platform::heap_free(table32);
-    table32 = static_cast<std::uint32_t *>(platform::heap_alloc(table_entries * sizeof(std::uint32_t)));
+    table32 = new_table_set<std::uint32_t>();
     if (table32 == nullptr) {
         status = crc_alloc_failed;
         return -1;
     }
-    fill_table<std::uint32_t>(table32, msb_table(crc_kind), crc32_poly_msb, crc32_poly_lsb);
+    const bool msb = msb_table(crc_kind);
+    crc_slicing::fill<std::uint32_t>(table32, msb, msb ? crc32_poly_msb : crc32_poly_lsb);
     return 0;
 }
 
