@@ -1,9 +1,9 @@
 // The whole-file computation of calcrc1 (inherited by calcrc_hs1): the file is read in 8192-byte blocks into
 // one buffer and each block goes through the object's own buffer computation, the register carried on.
-#include "crc/calcrc1.h"
+#include <cstring>
 
-#if __has_include("fileio/stdfio1.h")
 #include "containers/smem1.h"
+#include "crc/calcrc1.h"
 #include "crc/crc_params.h"
 #include "fileio/stdfio1.h"
 
@@ -20,22 +20,21 @@ std::int32_t plain_kind(std::int32_t crc_kind) noexcept {
     return crc_kind;
 }
 
-}  // namespace
-
 template <typename Reg, typename Block>
-static Reg whole_file(calcrc1 &calc, stdfio1 *file, Reg init, std::int32_t crc_kind, Block block) noexcept {
+Reg whole_file(calcrc1 &calc, stdfio1 *file, Reg init, std::int32_t crc_kind, Block block) noexcept {
     smem1_t<unsigned char> buffer;
-    buf_desc desc;
     if (buffer.alloc(crc_file_block) != 0) {
         calc.status = buffer.status;
         return init;
     }
-    std::uint32_t len = 0;
-    if (file->remaining(&len) != 0) {
+    std::int32_t reported = 0;
+    if (file->remaining(&reported) != 0) {
         calc.status = file->get_status();
         return init;
     }
-    desc = buf_desc(crc_file_block, buffer.data());
+    // A position past the end leaves nothing to read.
+    const std::uint32_t len = reported > 0 ? static_cast<std::uint32_t>(reported) : 0u;
+    buf_desc desc(crc_file_block, buffer.data());
     if (len == 0) return init;
 
     const std::int32_t work = plain_kind(crc_kind);
@@ -43,9 +42,16 @@ static Reg whole_file(calcrc1 &calc, stdfio1 *file, Reg init, std::int32_t crc_k
     bool first_done = false;
     Reg r = init;
     const auto next_block = [&](std::uint32_t n) noexcept {
-        if (file->read(buffer.data(), 1, n) < 0) {
+        const int got = file->read(buffer.data(), 1, n);
+        if (got < 0) {
             calc.status = file->get_status();
             return false;
+        }
+        // A short read (the file shrank since its length was taken) is no failure: the computation still covers
+        // the reported length, with zeros in place of the bytes that were not there, never stale or unset ones.
+        if (got == 1) {
+            const auto have = file->count > 0 ? static_cast<std::uint32_t>(file->count) : 0u;
+            if (have < n) std::memset(buffer.data() + have, 0, n - have);
         }
         if (!first_done && inverted) {
             first_done = true;
@@ -66,6 +72,8 @@ static Reg whole_file(calcrc1 &calc, stdfio1 *file, Reg init, std::int32_t crc_k
     return inverted ? static_cast<Reg>(~r) : r;
 }
 
+}  // namespace
+
 std::uint16_t calcrc1::stream_crc16(stdfio1 *file, std::uint16_t init, std::int32_t crc_kind) noexcept {
     return whole_file<std::uint16_t>(*this, file, init, crc_kind, [this](buf_desc *d, std::uint16_t v, std::int32_t k) {
         return buf_crc16(d, v, k);
@@ -79,9 +87,3 @@ std::uint32_t calcrc1::stream_crc32(stdfio1 *file, std::uint32_t init, std::int3
 }
 
 }  // namespace brodix1d
-#else
-namespace brodix1d {
-std::uint16_t calcrc1::stream_crc16(stdfio1 *, std::uint16_t init, std::int32_t) noexcept { return init; }
-std::uint32_t calcrc1::stream_crc32(stdfio1 *, std::uint32_t init, std::int32_t) noexcept { return init; }
-}  // namespace brodix1d
-#endif
