@@ -62,7 +62,7 @@ TYPED_TEST(CalcBuffer, EqualsTheBitwiseFunctionsOnRandomData) {
         bytes d = rng.data(n);
         // Data at an odd address as well as an aligned one.
         bytes shifted(n + 1);
-        std::memcpy(shifted.data() + 1, d.data(), n);
+        if (n != 0) std::memcpy(shifted.data() + 1, d.data(), n);
         for (unsigned char *base : {d.data(), shifted.data() + 1}) {
             buf_desc desc(static_cast<std::int32_t>(n), base);
             c.src_buf = &desc;

@@ -54,7 +54,9 @@ protected:
     void expect_one_error(std::int32_t point) {
         EXPECT_EQ(ctx_->err_count, 1);
         EXPECT_STREQ(ctx_->err_tag[0], "A0004:0125");
-        EXPECT_EQ(ctx_->err_point[0], point);
+        // The record is packed: copy the point out before comparing.
+        const std::int32_t recorded = ctx_->err_point[0];
+        EXPECT_EQ(recorded, point);
     }
     std::string write(const std::string &name, const std::string &content) {
         return dir_.write(name, content).string();
