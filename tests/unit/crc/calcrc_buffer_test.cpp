@@ -93,6 +93,18 @@ TYPED_TEST(CalcBuffer, Crc16IgnoresTheUpperBitsOfTheInitialValue) {
     }
 }
 
+// A descriptor should never carry a negative length; one that does reads nothing.
+TYPED_TEST(CalcBuffer, NegativeLengthCountsAsEmpty) {
+    bytes d = digits();
+    buf_desc desc(-5, d.data());
+    TypeParam c;
+    c.src_buf = &desc;
+    c.init_value = 0x1234;
+    EXPECT_EQ(c.crc16(), 0x1234);
+    c.type = 1;
+    EXPECT_EQ(c.crc32(), ~0x1234u);
+}
+
 TYPED_TEST(CalcBuffer, UnknownSourceComputesNothing) {
     TypeParam c;
     c.source = 2;

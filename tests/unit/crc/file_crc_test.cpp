@@ -111,6 +111,13 @@ TEST_F(FileCrc, MissingFileIsPointOneAndLeavesTheResult) {
     expect_one_error(1);
 }
 
+TEST_F(FileCrc, NoPathIsPointOne) {
+    std::int32_t result = untouched;
+    EXPECT_EQ(file_crc(nullptr, 0, &result), -1);
+    EXPECT_EQ(result, untouched);
+    expect_one_error(1);
+}
+
 // Every heap request of the command fails in turn: those of the open are point 1, the rest (table, read buffer)
 // point 2.
 TEST_F(FileCrc, EachHeapFailureIsReportedAtItsPoint) {
