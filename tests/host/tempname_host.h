@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -85,6 +86,12 @@ protected:
         saved_cwd_ = std::filesystem::current_path();
         saved_tmp_ = get_variable("TMP");
         saved_temp_ = get_variable("TEMP");
+#if defined(_WIN32)
+        // Changing directory through the C runtime remembers the directory for its drive in "=X:"; the test's
+        // folders are gone after it, so the drive's remembered directory is put back.
+        drive_variable_ = std::string("=") + dir_.path().string()[0] + ":";
+        saved_drive_dir_ = get_variable(drive_variable_.c_str());
+#endif
         ASSERT_TRUE(session_.load(loader::default_module_path())) << session_.error();
         ASSERT_TRUE(session_.handshake());
         info_ = session_.info();
@@ -93,10 +100,18 @@ protected:
     }
 
     void TearDown() override {
+        if (HasFailure()) {
+            std::string text = "errors recorded:";
+            for (const auto &[tag, point] : errors()) text += " " + tag + " point " + std::to_string(point);
+            std::fprintf(stderr, "%s\n", text.c_str());
+        }
         EXPECT_EQ(std::filesystem::current_path(), saved_cwd_) << "the working directory moved";
         std::filesystem::current_path(saved_cwd_);
         set_variable("TMP", saved_tmp_);
         set_variable("TEMP", saved_temp_);
+#if defined(_WIN32)
+        set_variable(drive_variable_.c_str(), saved_drive_dir_);
+#endif
         session_.unload();
     }
 
@@ -147,6 +162,8 @@ protected:
     std::filesystem::path saved_cwd_;
     std::optional<std::string> saved_tmp_;
     std::optional<std::string> saved_temp_;
+    std::string drive_variable_;
+    std::optional<std::string> saved_drive_dir_;
 };
 
 }  // namespace brodix1d::testing

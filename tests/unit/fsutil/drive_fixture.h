@@ -7,6 +7,10 @@
 #include <filesystem>
 #include <string>
 
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
 #include "diag_probe.h"
 #include "platform/drives.h"
 #include "temp_dir.h"
@@ -17,11 +21,23 @@ class drive_fixture : public ::testing::Test {
 protected:
     void SetUp() override {
         saved_cwd_ = std::filesystem::current_path();
+#if defined(_WIN32)
+        // The directory the system remembers for the test folder's drive; the folder is gone after the test.
+        drive_variable_[1] = dir_.path().string()[0];
+        saved_drive_dir_.resize(32768);
+        SetLastError(ERROR_SUCCESS);
+        const DWORD n = GetEnvironmentVariableA(drive_variable_, saved_drive_dir_.data(), 32768);
+        had_drive_dir_ = n != 0 || GetLastError() != ERROR_ENVVAR_NOT_FOUND;
+        saved_drive_dir_.resize(n);
+#endif
         reset_diag();
     }
     void TearDown() override {
         std::filesystem::current_path(saved_cwd_);
         platform::configure_drives(nullptr);
+#if defined(_WIN32)
+        SetEnvironmentVariableA(drive_variable_, had_drive_dir_ ? saved_drive_dir_.c_str() : nullptr);
+#endif
     }
 
     // Drives A, D and E (no C) in folders a, d and e of the temporary folder, with the working directory in a.
@@ -37,6 +53,11 @@ protected:
 
     temp_dir dir_;
     std::filesystem::path saved_cwd_;
+#if defined(_WIN32)
+    char drive_variable_[4] = "=C:";
+    std::string saved_drive_dir_;
+    bool had_drive_dir_ = false;
+#endif
 };
 
 #define BRODIX_REQUIRE_TEST_DRIVES()                                                       \
