@@ -133,7 +133,7 @@ protected:
         error_list out;
         for (int i = 0; i < c->err_count && i < 5; ++i) {
             EXPECT_EQ(c->err_used[i], 1);
-            out.emplace_back(c->err_tag[i], c->err_point[i]);
+            out.emplace_back(c->err_tag[i], static_cast<int>(c->err_point[i]));  // packed: copied, not bound
         }
         return out;
     }

@@ -29,7 +29,8 @@ inline void reset_diag() {
 inline error_list recorded_errors() {
     const diag_context *c = host::current_context();
     error_list out;
-    for (int i = 0; i < c->err_count && i < 5; ++i) out.emplace_back(c->err_tag[i], c->err_point[i]);
+    for (int i = 0; i < c->err_count && i < 5; ++i)
+        out.emplace_back(c->err_tag[i], static_cast<int>(c->err_point[i]));  // packed: copied, not bound
     return out;
 }
 
