@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -87,6 +88,31 @@ TEST_F(Tempname, OnAnotherDriveTheWorkingAndRememberedDirectoriesStay) {
     EXPECT_EQ(recorded_errors(), (error_list{{"A0004:0127", 4}}));
     EXPECT_EQ(cwd_text(), "A:\\work");
     EXPECT_EQ(drive_dir(4), "D:\\old\\");
+}
+
+TEST_F(Tempname, OnAnotherDriveOfTheSystemTheDirectoriesStay) {
+    const std::string other = other_drive_folder();
+    if (other.empty()) GTEST_SKIP() << "no second drive";
+    std::filesystem::current_path(dir_.path());
+    const std::string cwd = cwd_text();
+    const int d = other[0] - 'A' + 1;
+    char sub[260];
+    std::snprintf(sub, sizeof sub, "%s\\sub", other.c_str());
+#if defined(_WIN32)
+    std::filesystem::create_directory(sub);
+#else
+    std::filesystem::create_directory(dir_ / "d" / "other" / "sub");
+#endif
+    // The drive remembers a directory while the working directory stays where it is.
+    ASSERT_EQ(set_drive_dir(sub), 0);
+    EXPECT_EQ(cwd_text(), cwd);
+    EXPECT_EQ(drive_dir(d), std::string(sub) + "\\");
+    char out[260];
+    ASSERT_EQ(tempname(other.c_str(), out, 1), 0);
+    EXPECT_EQ(std::string(out).substr(0, other.size() + 4), other + "\\TMX");
+    EXPECT_EQ(cwd_text(), cwd);
+    EXPECT_EQ(drive_dir(d), std::string(sub) + "\\");
+    EXPECT_TRUE(recorded_errors().empty());
 }
 
 TEST_F(Tempname, AbsentDriveFailsAtPointTwo) {
