@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -113,6 +114,31 @@ TEST_F(Tempname, OnAnotherDriveOfTheSystemTheDirectoriesStay) {
     EXPECT_EQ(cwd_text(), cwd);
     EXPECT_EQ(drive_dir(d), std::string(sub) + "\\");
     EXPECT_TRUE(recorded_errors().empty());
+}
+
+TEST_F(Tempname, WorkingDirectoryOnNoDriveIsPointOne) {
+    BRODIX_REQUIRE_TEST_DRIVES();
+    std::filesystem::current_path(dir_.path());  // above every drive root
+    char out[260];
+    EXPECT_EQ(tempname("A:\\", out, 0), -1);
+    EXPECT_EQ(recorded_errors(), (error_list{{"A0003:0047", 1}, {"A0004:0127", 1}}));
+#if !defined(_WIN32)
+    // Without TMP and TEMP the working directory is the one to use, and it cannot be read.
+    const char *names[] = {"TMP", "TEMP"};
+    std::string saved[2];
+    bool had[2];
+    for (int i = 0; i < 2; ++i) {
+        const char *v = std::getenv(names[i]);
+        had[i] = v != nullptr;
+        if (had[i]) saved[i] = v;
+        unsetenv(names[i]);
+    }
+    reset_diag();
+    EXPECT_EQ(tempname_env(out, 0), -1);
+    EXPECT_EQ(recorded_errors(), (error_list{{"A0003:0047", 1}, {"A0004:0128", 1}}));
+    for (int i = 0; i < 2; ++i)
+        if (had[i]) setenv(names[i], saved[i].c_str(), 1);
+#endif
 }
 
 TEST_F(Tempname, AbsentDriveFailsAtPointTwo) {
