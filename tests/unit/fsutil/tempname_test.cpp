@@ -116,6 +116,28 @@ TEST_F(Tempname, OnAnotherDriveOfTheSystemTheDirectoriesStay) {
     EXPECT_TRUE(recorded_errors().empty());
 }
 
+TEST_F(Tempname, RememberedDirectoryThatIsGoneIsPointSeven) {
+    const std::string other = other_drive_folder();
+    if (other.empty()) GTEST_SKIP() << "no second drive";
+    std::filesystem::current_path(dir_.path());
+    const std::string cwd = cwd_text();
+    const std::string old = other + "\\old";
+#if defined(_WIN32)
+    const std::filesystem::path old_host = old;
+#else
+    const std::filesystem::path old_host = dir_ / "d" / "other" / "old";
+#endif
+    std::filesystem::create_directory(old_host);
+    ASSERT_EQ(set_drive_dir(old.c_str()), 0);
+    std::filesystem::remove(old_host);
+    // The name is made and the working directory put back, but the drive's directory cannot be.
+    char out[260] = "";
+    EXPECT_EQ(tempname(other.c_str(), out, 0), -1);
+    EXPECT_EQ(recorded_errors(), (error_list{{"A0003:0044", 2}, {"A0004:0130", 2}, {"A0004:0127", 7}}));
+    EXPECT_EQ(std::string(out, 3), "TMX");
+    EXPECT_EQ(cwd_text(), cwd);
+}
+
 TEST_F(Tempname, WorkingDirectoryOnNoDriveIsPointOne) {
     BRODIX_REQUIRE_TEST_DRIVES();
     std::filesystem::current_path(dir_.path());  // above every drive root
