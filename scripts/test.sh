@@ -26,7 +26,7 @@ packages=(g++-multilib qemu-user g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-p
 install_missing() {
     local missing=() p
     for p in "${packages[@]}"; do
-        if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+        if [ "$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null)" != "install ok installed" ]; then
             missing+=("$p")
         fi
     done
