@@ -46,13 +46,13 @@ extern "C" {
 #define LIB_GROUP_MODULE 0
 #define LIB_GROUP_SERVICE 4
 
-#define LIB_CMD_HANDSHAKE 1         /* arg -> lib_module_handle holding the handle the host got when loading */
-#define LIB_CMD_MODULE_PATH 2       /* arg -> char[LIB_PATH_MAX] receiving the module's file name */
-#define LIB_CMD_INFO 17             /* arg is replaced by the address of lib_info */
-#define LIB_CMD_CIPHER 0x8000       /* arg -> des_args */
-#define LIB_CMD_FILE_CRC 125        /* group 4, arg -> file_crc_args */
-#define LIB_CMD_TEMPNAME 127        /* group 4, arg -> tempname_args */
-#define LIB_CMD_TEMPNAME_ENV 128    /* group 4, arg -> tempname_env_args */
+#define LIB_CMD_HANDSHAKE 1      /* arg -> lib_module_handle holding the handle the host got when loading */
+#define LIB_CMD_MODULE_PATH 2    /* arg -> char[LIB_PATH_MAX] receiving the module's file name */
+#define LIB_CMD_INFO 17          /* arg is replaced by the address of lib_info */
+#define LIB_CMD_CIPHER 0x8000    /* arg -> des_args */
+#define LIB_CMD_FILE_CRC 125     /* group 4, arg -> file_crc_args */
+#define LIB_CMD_TEMPNAME 127     /* group 4, arg -> tempname_args */
+#define LIB_CMD_TEMPNAME_ENV 128 /* group 4, arg -> tempname_env_args */
 
 /* Size of every path buffer that crosses the interface, terminating NUL included. */
 #define LIB_PATH_MAX 260
@@ -91,8 +91,8 @@ typedef struct diag_context {
 
 /* The module information block, whose address command (0, 17) hands out. */
 typedef struct lib_info {
-    int32_t info_words[7];     /* 1, 5, 1, 3, 1, 4, 0 */
-    int8_t ctx_index;          /* index of the context made current at load (0) */
+    int32_t info_words[7]; /* 1, 5, 1, 3, 1, 4, 0 */
+    int8_t ctx_index;      /* index of the context made current at load (0) */
     uint8_t unused_29[3];
     diag_context *ctx_current; /* the context that the module writes into */
     uint8_t info_text[23];     /* stored bytes, not used by the module */
