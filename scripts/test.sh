@@ -36,7 +36,7 @@ install_missing() {
     [ "$(id -u)" -ne 0 ] && sudo=(sudo)
     export DEBIAN_FRONTEND=noninteractive
     "${sudo[@]}" apt-get update -q </dev/null >/dev/null &&
-        "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}" </dev/null >/dev/null
+        "${sudo[@]}" apt-get install -y -q "${missing[@]}" </dev/null >/dev/null
 }
 
 if ! install_missing; then
