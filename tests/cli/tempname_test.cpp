@@ -63,3 +63,22 @@ TEST(Tempname, AFolderThatDoesNotExistIsExplained) {
 }
 
 }  // namespace
+
+#if !defined(_WIN32)
+namespace {
+
+TEST(Tempname, FullNameOnAnotherDriveIsShownAsAHostPath) {
+    SKIP_UNLESS_BUILT(service::tempname);
+    temp_dir dir;
+    fs::create_directory(dir / "sub");
+    const std::string root = fs::canonical(dir.path()).string();
+    brodix_cli::scoped_env drives("BRODIX1D_DRIVES", "D=" + root);
+    const auto r = run_brodix({"tempname", "--full", root + "/sub"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const fs::path shown = first_line(r.out);
+    EXPECT_EQ(shown.parent_path().string(), root + "/sub") << r.out;
+    EXPECT_TRUE(is_temp_name(shown.filename().string())) << shown;
+}
+
+}  // namespace
+#endif
