@@ -1,0 +1,132 @@
+// Throughput of the cipher command (ECB and CBC, both directions) beside OpenSSL's DES on the same buffers.
+// After the runs a summary gives each pair's ratio (command speed / OpenSSL speed).
+#define OPENSSL_SUPPRESS_DEPRECATED
+#include <benchmark/benchmark.h>
+#include <openssl/des.h>
+// OpenSSL names its direction flags like the module's header (with other values): keep the module's.
+#undef DES_ENCRYPT
+#undef DES_DECRYPT
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "brodix1d.h"
+#include "cipher/des_command.h"
+
+namespace {
+
+const std::uint8_t kKey[8] = {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF};
+const std::uint8_t kIv[8] = {0x12, 0x34, 0x56, 0x78, 0x90, 0xAB, 0xCD, 0xEF};
+
+// OpenSSL's direction flags: 1 encrypts, 0 decrypts.
+constexpr int openssl_encrypt = 1;
+constexpr int openssl_decrypt = 0;
+
+std::vector<std::uint8_t> make_buffer(std::int64_t size) {
+    std::vector<std::uint8_t> buf(static_cast<std::size_t>(size));
+    for (std::size_t i = 0; i < buf.size(); ++i) buf[i] = static_cast<std::uint8_t>(i * 131 + 7);
+    return buf;
+}
+
+// One call of the command per iteration: key schedule and the whole buffer, as a host pays for it.
+void command(benchmark::State &state, std::int32_t mode, std::int32_t direction) {
+    auto buf = make_buffer(state.range(0));
+    const des_args args{buf.data(), static_cast<std::int32_t>(buf.size()), kKey, kIv, mode, direction};
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(brodix1d::des_command(&args));
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
+// OpenSSL with the same work per iteration: key schedule, then the buffer in place.
+void openssl(benchmark::State &state, std::int32_t mode, std::int32_t direction) {
+    auto buf = make_buffer(state.range(0));
+    DES_cblock key;
+    std::memcpy(key, kKey, 8);
+    const int enc = direction == DES_ENCRYPT ? openssl_encrypt : openssl_decrypt;
+    for (auto _ : state) {
+        DES_key_schedule ks;
+        DES_set_key_unchecked(&key, &ks);
+        if (mode == DES_MODE_CBC) {
+            DES_cblock iv;
+            std::memcpy(iv, kIv, 8);
+            DES_ncbc_encrypt(buf.data(), buf.data(), static_cast<long>(buf.size()), &ks, &iv, enc);
+        } else {
+            for (std::size_t i = 0; i + 8 <= buf.size(); i += 8) {
+                auto *block = reinterpret_cast<DES_cblock *>(buf.data() + i);
+                DES_ecb_encrypt(block, block, &ks, enc);
+            }
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
+struct work {
+    const char *name;
+    std::int32_t mode;
+    std::int32_t direction;
+};
+constexpr work kWork[] = {{"ecb_encrypt", DES_MODE_ECB, DES_ENCRYPT},
+                          {"ecb_decrypt", DES_MODE_ECB, DES_DECRYPT},
+                          {"cbc_encrypt", DES_MODE_CBC, DES_ENCRYPT},
+                          {"cbc_decrypt", DES_MODE_CBC, DES_DECRYPT}};
+
+void register_all() {
+    for (const work &w : kWork) {
+        const std::string base = std::string("des/") + w.name;
+        benchmark::RegisterBenchmark((base + "/command").c_str(), command, w.mode, w.direction)
+            ->Arg(64 << 10)
+            ->Arg(1 << 20);
+        benchmark::RegisterBenchmark((base + "/openssl").c_str(), openssl, w.mode, w.direction)
+            ->Arg(64 << 10)
+            ->Arg(1 << 20);
+    }
+}
+
+// Console output as usual, then one line per (work, size): both speeds and their ratio.
+class ratio_reporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run> &runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &r : runs) {
+            if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
+            const auto it = r.counters.find("bytes_per_second");
+            if (it != r.counters.end()) speed_[r.benchmark_name()] = it->second.value;
+        }
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        std::printf("\n%-14s %8s %16s %16s %8s\n", "work", "bytes", "command MiB/s", "OpenSSL MiB/s", "ratio");
+        for (const work &w : kWork) {
+            for (const char *size : {"65536", "1048576"}) {
+                const std::string base = std::string("des/") + w.name;
+                const auto c = speed_.find(base + "/command/" + size);
+                const auto o = speed_.find(base + "/openssl/" + size);
+                if (c == speed_.end() || o == speed_.end()) continue;
+                std::printf("%-14s %8s %16.1f %16.1f %8.2f\n", w.name, size, c->second / 1048576.0,
+                            o->second / 1048576.0, c->second / o->second);
+            }
+        }
+    }
+
+private:
+    std::map<std::string, double> speed_;
+};
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    register_all();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    ratio_reporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

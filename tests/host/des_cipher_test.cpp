@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "../data/des_kat.h"
+#include "module_session.h"
+
+namespace {
+
+using brodix1d::loader::module_session;
+using des_kat::bytes;
+
+// The des_args record laid out byte by byte at the offsets of the interface (pointers as wide as this target's),
+// one byte past an aligned address, the way a host that packs its records hands it over.
+class packed_des_args {
+public:
+    packed_des_args(void *buffer, std::int32_t length, const void *key, const void *iv, std::int32_t mode,
+                    std::int32_t direction)
+        : storage_(1 + sizeof(des_args)) {
+        constexpr std::size_t p = sizeof(void *);
+        put(0, &buffer, p);
+        put(p, &length, 4);
+        put(p + 4, &key, p);
+        put(2 * p + 4, &iv, p);
+        put(3 * p + 4, &mode, 4);
+        put(3 * p + 8, &direction, 4);
+    }
+    void *record() { return storage_.data() + 1; }
+    const bytes &storage() const { return storage_; }
+
+private:
+    void put(std::size_t offset, const void *value, std::size_t size) {
+        std::memcpy(storage_.data() + 1 + offset, value, size);
+    }
+    bytes storage_;
+};
+
+class DesThroughLib : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_.load(brodix1d::loader::default_module_path())) << m_.error();
+        ASSERT_TRUE(m_.handshake());
+    }
+
+    // Runs the command through lib over text and returns the resulting bytes; checks that lib answered 0 and that
+    // neither the record nor the host's key and IV were written.
+    bytes run(const bytes &text, std::int32_t length, const bytes &key, const bytes &iv, std::int32_t mode,
+              std::int32_t direction) {
+        bytes buf = text;
+        const bytes key_copy = key;
+        const bytes iv_copy = iv;
+        packed_des_args args(buf.data(), length, key_copy.data(), iv_copy.data(), mode, direction);
+        const bytes record_before = args.storage();
+        EXPECT_EQ(m_.call(LIB_GROUP_MODULE, LIB_CMD_CIPHER, args.record()), 0);
+        EXPECT_EQ(args.storage(), record_before);
+        EXPECT_EQ(key_copy, key);
+        EXPECT_EQ(iv_copy, iv);
+        return buf;
+    }
+
+    module_session m_;
+};
+
+TEST_F(DesThroughLib, MessageExamplesEncryptAndDecryptBack) {
+    for (const char *name : {"message-ecb", "message-cbc"}) {
+        const auto vectors = des_kat::section(name);
+        ASSERT_FALSE(vectors.empty()) << name;
+        for (const auto &v : vectors) {
+            const std::int32_t mode = v.iv.empty() ? DES_MODE_ECB : DES_MODE_CBC;
+            const bytes iv = v.iv.empty() ? bytes(8, 0) : v.iv;
+            const auto n = static_cast<std::int32_t>(v.plain.size());
+            EXPECT_EQ(run(v.plain, n, v.key, iv, mode, DES_ENCRYPT), v.cipher) << name;
+            EXPECT_EQ(run(v.cipher, n, v.key, iv, mode, DES_DECRYPT), v.plain) << name;
+        }
+    }
+}
+
+TEST_F(DesThroughLib, EveryKnownAnswerBlockInEcb) {
+    for (const auto &v : des_kat::load()) {
+        if (v.plain.size() != 8) continue;
+        EXPECT_EQ(run(v.plain, 8, v.key, bytes(8, 0), DES_MODE_ECB, DES_ENCRYPT), v.cipher) << v.section;
+    }
+}
+
+TEST_F(DesThroughLib, PartialBlocksParityModeAndNegativeLengthLeaveBytesAlone) {
+    const auto v = des_kat::section("message-ecb").at(0);
+    // 13 bytes: the first block only.
+    bytes out = run(v.plain, 13, v.key, bytes(8, 0), DES_MODE_ECB, DES_ENCRYPT);
+    EXPECT_EQ(bytes(out.begin(), out.begin() + 8), bytes(v.cipher.begin(), v.cipher.begin() + 8));
+    EXPECT_EQ(bytes(out.begin() + 8, out.end()), bytes(v.plain.begin() + 8, v.plain.end()));
+    EXPECT_EQ(run(v.plain, 7, v.key, bytes(8, 0), DES_MODE_ECB, DES_ENCRYPT), v.plain);
+    EXPECT_EQ(run(v.plain, -16, v.key, bytes(8, 0), DES_MODE_ECB, DES_ENCRYPT), v.plain);
+    EXPECT_EQ(run(v.plain, 24, v.key, bytes(8, 0), DES_MODE_PARITY, DES_ENCRYPT), v.plain);
+}
+
+TEST(DesBeforeHandshake, IsRefusedWithoutTouchingTheBuffer) {
+    module_session m;
+    ASSERT_TRUE(m.load(brodix1d::loader::default_module_path())) << m.error();
+    const auto v = des_kat::section("message-ecb").at(0);
+    bytes buf = v.plain;
+    const bytes iv(8, 0);
+    packed_des_args args(buf.data(), 24, v.key.data(), iv.data(), DES_MODE_ECB, DES_ENCRYPT);
+    EXPECT_EQ(m.call(LIB_GROUP_MODULE, LIB_CMD_CIPHER, args.record()), -1);
+    EXPECT_EQ(buf, v.plain);
+}
+
+}  // namespace
