@@ -1,9 +1,81 @@
 #include "fsutil/tempname.h"
 
-namespace brodix1d {
+#include <cstring>
 
-// Not built yet: the commands answer -1 like commands outside the table.
-std::int32_t tempname(const char *, char *, std::int8_t) noexcept { return -1; }
-std::int32_t tempname_env(char *, std::int8_t) noexcept { return -1; }
+#include "fsutil/drive_dir.h"
+#include "host/diag.h"
+#include "platform/environment.h"
+#include "platform/full_path.h"
+#include "platform/path_parts.h"
+#include "platform/unique_name.h"
+
+namespace brodix1d {
+namespace {
+
+constexpr std::size_t path_size = platform::path_max;
+
+// Puts back the working directory and the directory of the target's drive after a failure; whatever fails on
+// the way is recorded by the functions that fail.
+void restore(const char *saved_cwd, const char *saved_drive_dir) noexcept {
+    chdir_path(saved_cwd);
+    set_drive_dir(saved_drive_dir);
+}
+
+}  // namespace
+
+std::int32_t tempname(const char *dir, char *out, std::int8_t full) noexcept {
+    const auto fail = [](std::int32_t point) {
+        host::record_error("A", 4, 127, point);
+        return -1;
+    };
+    char templ[10] = "TMXXXXXXX";
+    char saved_cwd[path_size];
+    char saved_drive_dir[path_size];
+    if (get_cwd(saved_cwd) < 0) return fail(1);
+    const std::int8_t drive = drive_of_path(dir);
+    if (drive_cwd(drive, saved_drive_dir) < 0) return fail(2);
+    if (chdir_path(dir) < 0) {
+        fail(3);
+        restore(saved_cwd, saved_drive_dir);
+        return -1;
+    }
+    if (platform::make_unique_name(templ) < 0) {
+        fail(4);
+        restore(saved_cwd, saved_drive_dir);
+        return -1;
+    }
+    const bool written = out != nullptr && (full == 1 ? platform::full_path(templ, out, path_size)
+                                                      : (std::memcpy(out, templ, sizeof templ), true));
+    if (!written) {
+        fail(5);
+        restore(saved_cwd, saved_drive_dir);
+        return -1;
+    }
+    if (chdir_path(saved_cwd) < 0) {
+        fail(6);
+        set_drive_dir(saved_drive_dir);
+        return -1;
+    }
+    if (set_drive_dir(saved_drive_dir) < 0) return fail(7);
+    return 0;
+}
+
+std::int32_t tempname_env(char *out, std::int8_t full) noexcept {
+    const auto fail = [](std::int32_t point) {
+        host::record_error("A", 4, 128, point);
+        return -1;
+    };
+    char dir[path_size];
+    std::int32_t n = platform::environment_value("TMP", dir, sizeof dir);
+    if (n < 0) n = platform::environment_value("TEMP", dir, sizeof dir);
+    if (n < 0) {
+        if (get_cwd(dir) < 0) return fail(1);
+        if (out != nullptr) std::memcpy(out, dir, std::strlen(dir) + 1);
+    } else if (static_cast<std::size_t>(n) >= sizeof dir) {
+        return fail(2);  // a directory that does not fit a path buffer is never copied
+    }
+    if (tempname(dir, out, full) < 0) return fail(2);
+    return 0;
+}
 
 }  // namespace brodix1d

@@ -1,0 +1,27 @@
+// Win32 backend of the working directory: GetCurrentDirectoryA and SetCurrentDirectoryA, with the new directory
+// remembered for its drive under "=X:" in the process environment, where GetFullPathNameA looks it up.
+#include "platform/working_dir.h"
+
+#include <windows.h>
+
+namespace brodix1d::platform {
+
+bool current_dir(char *out, std::size_t size) noexcept {
+    if (out == nullptr || size == 0 || size > MAXDWORD) return false;
+    const DWORD n = GetCurrentDirectoryA(static_cast<DWORD>(size), out);
+    return n != 0 && n < size;
+}
+
+bool change_dir(const char *path) noexcept {
+    if (path == nullptr || path[0] == '\0' || !SetCurrentDirectoryA(path)) return false;
+    char now[MAX_PATH];
+    const DWORD n = GetCurrentDirectoryA(sizeof now, now);
+    if (n != 0 && n < sizeof now && now[1] == ':') {
+        char name[4] = {'=', now[0], ':', '\0'};
+        if (name[1] >= 'a' && name[1] <= 'z') name[1] = static_cast<char>(name[1] - 'a' + 'A');
+        SetEnvironmentVariableA(name, now);
+    }
+    return true;
+}
+
+}  // namespace brodix1d::platform
