@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "containers/block_request.h"
 #include "platform/heap.h"
 
 namespace brodix1d {
@@ -23,8 +24,14 @@ public:
 
     smem1_t() noexcept = default;
     explicit smem1_t(std::int32_t n) noexcept { alloc(n); }
+    // A block of strlen(text) + 1 elements holding the bytes of the text and its zero byte.
     explicit smem1_t(const char *text) noexcept {
         const std::size_t n = std::strlen(text) + 1;
+        if (n > static_cast<std::size_t>(INT32_MAX)) {
+            count = INT32_MAX;
+            status = smem_alloc_failed;
+            return;
+        }
         if (alloc(static_cast<std::int32_t>(n)) == 0) std::memcpy(block, text, n);
     }
     smem1_t(const smem1_t &) = delete;
@@ -35,15 +42,15 @@ public:
 
     int alloc() noexcept { return alloc(default_count); }
 
+    // A negative count, or one whose byte size no 32-bit process could obtain, is a failed request (-1902); the
+    // heap is not asked for it.
     int alloc(std::int32_t n) noexcept {
         count = n;
         if (allocated == 1) {
             status = smem_already_held;
             return -1;
         }
-        // The count is taken as unsigned, as the heap request does; a negative count asks for a huge block.
-        const std::size_t bytes = static_cast<std::size_t>(static_cast<std::uint32_t>(n)) * sizeof(T);
-        void *p = platform::heap_alloc(bytes);
+        void *p = n < 0 ? nullptr : request_block(static_cast<std::uint64_t>(n), sizeof(T));
         if (p == nullptr) {
             block = nullptr;
             status = smem_alloc_failed;
@@ -65,8 +72,16 @@ public:
         return 0;
     }
 
+    // The held block; null before the first successful alloc and after release.
     T *data() const noexcept { return block; }
     T *at(std::int32_t index) const noexcept { return block + index; }
 };
+
+// The library's instances: the two byte types it uses, and one 16-bit and two 32-bit element types.
+extern template class smem1_t<char>;
+extern template class smem1_t<unsigned char>;
+extern template class smem1_t<std::uint16_t>;
+extern template class smem1_t<std::int32_t>;
+extern template class smem1_t<std::uint32_t>;
 
 }  // namespace brodix1d

@@ -1,0 +1,37 @@
+// calcrc_hs1: the table-driven calculator.  Its tables are built from the generator at the start of each
+// crc16()/crc32() and freed at its end, so no table outlives a computation and none is shared.
+#pragma once
+
+#include <cstdint>
+
+#include "crc/calcrc1.h"
+
+namespace brodix1d {
+
+class calcrc_hs1 : public calcrc1 {
+public:
+    std::uint16_t *table16;  // CRC-16 table of the computation in progress, or null
+    std::uint32_t *table32;  // CRC-32 table of the computation in progress, or null
+
+    calcrc_hs1() noexcept;
+
+    // Overrides and additions, in slot order.  The tables are freed by free_table16/free_table32; a table that
+    // a direct caller built and never freed is released with the object.
+    ~calcrc_hs1() override;
+    // Table-driven over table16/table32, which must have been built for a type of the same bit order (0 and 1
+    // share one table, 2 and 3 the other).  The type must be 0..3: any other computes nothing and returns init.
+    std::uint16_t buf_crc16(buf_desc *buf, std::uint16_t init, std::int32_t crc_kind) noexcept override;
+    std::uint32_t buf_crc32(buf_desc *buf, std::uint32_t init, std::int32_t crc_kind) noexcept override;
+    // Builds the table, computes as calcrc1 does, frees the table.  When the table cannot be built, `status` is
+    // -1902 and nothing is computed (the initial value is returned).
+    std::uint16_t crc16() noexcept override;
+    std::uint32_t crc32() noexcept override;
+    // Allocate and fill the table for the bit order of the type (0 and 1 most significant bit first, any other
+    // least significant bit first): 0, or -1 with `status` -1902.
+    virtual std::int32_t build_table16(std::int32_t crc_kind) noexcept;
+    virtual std::int32_t build_table32(std::int32_t crc_kind) noexcept;
+    virtual void free_table16() noexcept;
+    virtual void free_table32() noexcept;
+};
+
+}  // namespace brodix1d
