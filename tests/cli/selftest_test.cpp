@@ -3,6 +3,7 @@
 
 #include "run_brodix.h"
 #include "service_probe.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -26,13 +27,23 @@ TEST(Selftest, AllChecksPass) {
     EXPECT_NE(r.out.find("selftest: all checks OK"), std::string::npos) << r.out;
 }
 
-TEST(Selftest, AMissingServiceIsADifference) {
-    if (brodix_cli::service_built(service::file_crc) && brodix_cli::service_built(service::cipher) &&
-        brodix_cli::service_built(service::tempname))
-        GTEST_SKIP() << "every service is built: nothing is missing";
+#if !defined(_WIN32)
+TEST(Selftest, ADifferenceIsShownAndMakesTheStatusNonZero) {
+    // TMP names a folder that does not exist: the temporary name in the TMP/TEMP folder cannot be made, while
+    // brodix keeps its own scratch file in TMPDIR.
+    SKIP_UNLESS_BUILT(service::tempname);
+    brodix1d::testing::temp_dir dir;
+    brodix_cli::scoped_env tmpdir("TMPDIR", dir.path().string());
+    brodix_cli::scoped_env tmp("TMP", (dir / "missing").string());
     const auto r = run_brodix({"selftest"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.out.find("FAILED"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("tempname (4, 128)                  FAILED: cannot make a temporary name in the TMP/TEMP "
+                         "folder: "),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("A0004:0128 point 2"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("selftest: 1 check(s) FAILED"), std::string::npos) << r.out;
 }
+#endif
 
 }  // namespace
