@@ -54,6 +54,7 @@ int run_des(const arg_vector &raw, const session_options &options) {
         out.write(buf.data(), n);
         if (n < buf.size()) break;
     }
+    in.close();
     out.commit();
     job.key.fill(0);
     return 0;

@@ -14,6 +14,7 @@
 #if defined(_WIN32)
 #include <io.h>
 #include <process.h>
+#include <windows.h>
 #else
 #include <unistd.h>
 #endif
@@ -57,6 +58,16 @@ char separator() {
 #endif
 }
 
+// Renames from over to, replacing a file of that name in one step.
+void replace_file(const std::string &from, const std::string &to) {
+#if defined(_WIN32)
+    if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0)
+        throw failure("cannot replace " + to + ": " + std::system_category().message(static_cast<int>(GetLastError())));
+#else
+    if (std::rename(from.c_str(), to.c_str()) != 0) throw failure("cannot replace " + to + ": " + why());
+#endif
+}
+
 }  // namespace
 
 void binary_std_streams() {
@@ -79,8 +90,12 @@ input_file::input_file(const std::string &path) : name_(path) {
     owned_ = true;
 }
 
-input_file::~input_file() {
+input_file::~input_file() { close(); }
+
+void input_file::close() {
     if (owned_) std::fclose(stream_);
+    owned_ = false;
+    stream_ = nullptr;
 }
 
 std::size_t input_file::read(void *buf, std::size_t n) {
@@ -144,7 +159,12 @@ std::string temp_folder() {
     std::error_code ec;
     const fs::path p = fs::temp_directory_path(ec);
     if (ec) throw failure("no temporary folder: " + ec.message());
-    return p.string();
+    // Without a trailing separator, as a folder is named on the command line.
+    std::string folder = p.string();
+    while (folder.size() > 1 && (folder.back() == '/' || folder.back() == separator()) &&
+           folder[folder.size() - 2] != ':')
+        folder.pop_back();
+    return folder;
 }
 
 replacing_output::replacing_output(const std::string &target) : target_(target) {
@@ -173,8 +193,7 @@ void replacing_output::commit() {
     // A replaced file keeps its permissions.
     const fs::file_status old = fs::status(target_, ec);
     if (!ec && fs::exists(old)) fs::permissions(file_->path(), old.permissions(), ec);
-    fs::rename(file_->path(), target_, ec);
-    if (ec) throw failure("cannot replace " + target_ + ": " + ec.message());
+    replace_file(file_->path(), target_);
     file_->keep();
 }
 

@@ -23,6 +23,8 @@ public:
     const std::string &name() const { return name_; }
     // Reads up to n bytes; returns the count, throws failure on a read error.
     std::size_t read(void *buf, std::size_t n);
+    // Closes the file (before it is replaced: Windows replaces no file that is open).
+    void close();
 
 private:
     std::FILE *stream_ = nullptr;
