@@ -68,6 +68,17 @@ void replace_file(const std::string &from, const std::string &to) {
 #endif
 }
 
+// The permissions of a newly created file: read and write for all, less the process's file-creation mask.
+fs::perms new_file_permissions() {
+#if defined(_WIN32)
+    return fs::perms::owner_read | fs::perms::owner_write;
+#else
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return static_cast<fs::perms>(0666 & ~mask);
+#endif
+}
+
 }  // namespace
 
 void binary_std_streams() {
@@ -171,7 +182,12 @@ replacing_output::replacing_output(const std::string &target) : target_(target) 
     if (target == "-") return;
     std::error_code ec;
     if (fs::is_directory(target, ec)) throw failure("cannot write " + target + ": it is a directory");
-    const fs::path parent = fs::path(target).parent_path();
+    // A symbolic link stays a link: the file it points to is replaced.
+    if (fs::is_symlink(target, ec)) {
+        const fs::path resolved = fs::canonical(target, ec);
+        if (!ec) target_ = resolved.string();
+    }
+    const fs::path parent = fs::path(target_).parent_path();
     file_ = std::make_unique<scratch_file>(parent.empty() ? std::string(".") : parent.string());
 }
 
@@ -192,7 +208,10 @@ void replacing_output::commit() {
     std::error_code ec;
     // A replaced file keeps its permissions.
     const fs::file_status old = fs::status(target_, ec);
-    if (!ec && fs::exists(old)) fs::permissions(file_->path(), old.permissions(), ec);
+    if (!ec && fs::exists(old))
+        fs::permissions(file_->path(), old.permissions(), ec);
+    else
+        fs::permissions(file_->path(), new_file_permissions(), ec);
     replace_file(file_->path(), target_);
     file_->keep();
 }

@@ -213,3 +213,20 @@ TEST_F(Des, AWriteFailureHalfwayLeavesTheOriginalIntact) {
 #endif
 
 }  // namespace
+
+#if !defined(_WIN32)
+namespace {
+
+TEST_F(Des, ReplacingKeepsPermissionsAndLinks) {
+    const std::string in = dir.write("plain", message).string();
+    fs::permissions(in, fs::perms(0640));
+    fs::create_symlink(in, dir / "link");
+    const auto r = run_brodix({"des", "encrypt", "--key-file", hex_key, (dir / "link").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::is_symlink(dir / "link"));
+    EXPECT_EQ(read_file(in), ecb_cipher);
+    EXPECT_EQ(fs::status(in).permissions(), fs::perms(0640));
+}
+
+}  // namespace
+#endif
