@@ -80,7 +80,7 @@ report() {
     [ "$4" -gt 0 ] && line+=", $4 skipped"
     line+=" ($5 s)"
     [ -n "$6" ] && line+=" - $6"
-    echo "$line"
+    echo "-- $line"
     summaries+=("$line")
     total_pass=$((total_pass + $2))
     total_fail=$((total_fail + $3))

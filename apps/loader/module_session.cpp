@@ -95,11 +95,13 @@ bool module_session::handshake() {
 }
 
 std::int32_t module_session::call(std::int32_t group, std::int32_t command, void *arg) {
+    if (lib_ == nullptr) return -1;
     lib_request req{group, command, arg};
     return lib_(&req);
 }
 
 lib_info *module_session::info() {
+    if (lib_ == nullptr) return nullptr;
     lib_request req{LIB_GROUP_MODULE, LIB_CMD_INFO, nullptr};
     if (lib_(&req) != 0) return nullptr;
     return static_cast<lib_info *>(req.arg);

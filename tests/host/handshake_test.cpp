@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "host_module.h"
+#include "temp_dir.h"
 
 namespace brodix1d::host_test {
 namespace {
@@ -116,6 +117,37 @@ TEST_F(ModulePath, NamesTheLoadedModuleFileInFull) {
     std::error_code ec;
     EXPECT_TRUE(std::filesystem::equivalent(reported, loader::default_module_path(), ec)) << reported;
     EXPECT_FALSE(ec) << ec.message();
+}
+
+// Puts the process's current directory back when the test ends.
+class cwd_guard {
+public:
+    cwd_guard() : saved_(std::filesystem::current_path()) {}
+    cwd_guard(const cwd_guard &) = delete;
+    cwd_guard &operator=(const cwd_guard &) = delete;
+    ~cwd_guard() { std::filesystem::current_path(saved_); }
+
+private:
+    std::filesystem::path saved_;
+};
+
+// A host that loaded the module by a relative path and then changed directory still gets the module's file.
+TEST_F(ModulePath, StaysTheFullNameAfterTheHostChangesDirectory) {
+    const std::filesystem::path module_path = loader::default_module_path();
+    testing::temp_dir elsewhere;
+    cwd_guard guard;
+    module.unload();
+    std::filesystem::current_path(module_path.parent_path());
+    ASSERT_TRUE(module.load((std::filesystem::path(".") / loader::module_file_name()).string())) << module.error();
+    std::filesystem::current_path(elsewhere.path());
+    ASSERT_TRUE(module.handshake());
+
+    char buf[LIB_PATH_MAX];
+    ASSERT_EQ(call(LIB_GROUP_MODULE, LIB_CMD_MODULE_PATH, buf), 0);
+    const std::filesystem::path reported(std::string{buf});
+    EXPECT_TRUE(reported.is_absolute()) << reported;
+    std::error_code ec;
+    EXPECT_TRUE(std::filesystem::equivalent(reported, module_path, ec)) << reported;
 }
 
 }  // namespace

@@ -93,7 +93,7 @@ TEST_F(RecordError, RecordsOnlyWhileRecordingIsOne) {
     record_error("A", 3, 40, 2);
     EXPECT_EQ(ctx(0).err_count, 1);
     EXPECT_STREQ(ctx(0).err_tag[0], "A0003:0040");
-    EXPECT_EQ(ctx(0).err_point[0], 2);
+    EXPECT_EQ(std::int32_t{ctx(0).err_point[0]}, 2);
     EXPECT_EQ(ctx(0).err_used[0], 1);
     EXPECT_EQ(ctx(0).err_used[1], 0);
     EXPECT_STREQ(ctx(0).tag, "") << "recording does not touch the tag";
@@ -106,7 +106,7 @@ TEST_F(RecordError, KeepsTheFirstFiveAndSwitchesItselfOff) {
     EXPECT_EQ(ctx(0).err_enable, 0);
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(ctx(0).err_tag[i], "A0004:0" + std::to_string(127 + i)) << i;
-        EXPECT_EQ(ctx(0).err_point[i], i + 1);
+        EXPECT_EQ(std::int32_t{ctx(0).err_point[i]}, i + 1);
         EXPECT_EQ(ctx(0).err_used[i], 1);
     }
     // The fifth switched recording off: the sixth (A0004:0132) left nothing anywhere.
@@ -142,7 +142,7 @@ TEST_F(RecordError, FollowsCtxCurrentAtEveryCall) {
     record_error("A", 4, 125, 2);
     EXPECT_STREQ(ctx(3).tag, "A0004:0125");
     EXPECT_EQ(ctx(3).err_count, 1);
-    EXPECT_EQ(ctx(3).err_point[0], 2);
+    EXPECT_EQ(std::int32_t{ctx(3).err_point[0]}, 2);
     for (int k : {0, 1, 2, 4}) {
         EXPECT_STREQ(ctx(k).tag, "") << k;
         EXPECT_EQ(ctx(k).err_count, 0) << k;
