@@ -14,11 +14,16 @@ namespace {
 
 constexpr std::size_t path_size = platform::path_max;
 
-// Puts back the working directory and the directory of the target's drive after a failure; whatever fails on
-// the way is recorded by the functions that fail.
+// Puts back, as well as it can, the working directory and the directory of the target's drive after a failure
+// (either may be left out).  The failure already recorded is the one the caller reads: what the helpers meet on
+// the way back is not recorded.
 void restore(const char *saved_cwd, const char *saved_drive_dir) noexcept {
-    chdir_path(saved_cwd);
-    set_drive_dir(saved_drive_dir);
+    diag_context *ctx = host::current_context();
+    const std::uint8_t enabled = ctx->err_enable;
+    ctx->err_enable = 0;
+    if (saved_cwd != nullptr) chdir_path(saved_cwd);
+    if (saved_drive_dir != nullptr) set_drive_dir(saved_drive_dir);
+    ctx->err_enable = enabled;
 }
 
 }  // namespace
@@ -53,7 +58,7 @@ std::int32_t tempname(const char *dir, char *out, std::int8_t full) noexcept {
     }
     if (chdir_path(saved_cwd) < 0) {
         fail(6);
-        set_drive_dir(saved_drive_dir);
+        restore(nullptr, saved_drive_dir);
         return -1;
     }
     if (set_drive_dir(saved_drive_dir) < 0) return fail(7);

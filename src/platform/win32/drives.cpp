@@ -54,7 +54,9 @@ bool drive_directory(int drive, char *out, std::size_t size) noexcept {
     const DWORD n = GetFullPathNameA(spec, sizeof full, full, nullptr);
     if (n < 3 || n >= sizeof full) return false;
     const char *dir = full + 3;
-    const std::size_t len = std::strlen(dir);
+    std::size_t len = std::strlen(dir);
+    // Some systems report the current drive's directory with a trailing backslash; the root has none after it.
+    if (len > 0 && dir[len - 1] == '\\') full[3 + --len] = '\0';
     if (len >= size) return false;
     std::memcpy(out, dir, len + 1);
     return true;

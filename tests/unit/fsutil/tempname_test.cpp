@@ -1,0 +1,101 @@
+#include "fsutil/tempname.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "drive_fixture.h"
+#include "fsutil/drive_dir.h"
+
+namespace brodix1d {
+namespace {
+
+using testing::error_list;
+using testing::recorded_errors;
+using testing::reset_diag;
+
+class Tempname : public testing::drive_fixture {
+protected:
+    static std::string cwd_text() {
+        char buf[260];
+        EXPECT_EQ(get_cwd(buf), 0);
+        return buf;
+    }
+    static std::string drive_dir(int d) {
+        char buf[260];
+        EXPECT_EQ(drive_cwd(d, buf), 0);
+        return buf;
+    }
+};
+
+TEST_F(Tempname, BareAndFullNamesInTheDirectory) {
+    const std::string dir = dir_.path().string();
+    const std::string cwd = cwd_text();
+    char bare[260];
+    ASSERT_EQ(tempname(dir.c_str(), bare, 0), 0);
+    EXPECT_EQ(std::strlen(bare), 9u);
+    EXPECT_EQ(std::string(bare, 4), std::string("TMX0"));
+    EXPECT_EQ(bare[5], '.');
+    EXPECT_FALSE(std::filesystem::exists(dir_ / bare));
+    char full[260];
+    ASSERT_EQ(tempname(dir.c_str(), full, 1), 0);
+    // The full name is the directory's drive form and the same bare name (nothing was created in between).
+    std::filesystem::current_path(dir_.path());
+    const std::string dir_form = cwd_text();
+    std::filesystem::current_path(saved_cwd_);
+    EXPECT_EQ(std::string(full), dir_form + "\\" + bare);
+    EXPECT_EQ(cwd_text(), cwd);
+    EXPECT_TRUE(recorded_errors().empty());
+}
+
+TEST_F(Tempname, NullOutputFailsAtPointFiveAndPutsEverythingBack) {
+    const std::string cwd = cwd_text();
+    EXPECT_EQ(tempname(dir_.path().string().c_str(), nullptr, 1), -1);
+    EXPECT_EQ(recorded_errors(), (error_list{{"A0004:0127", 5}}));
+    EXPECT_EQ(cwd_text(), cwd);
+}
+
+TEST_F(Tempname, OnAnotherDriveTheWorkingAndRememberedDirectoriesStay) {
+    BRODIX_REQUIRE_TEST_DRIVES();
+    std::filesystem::create_directories(dir_ / "a" / "work");
+    std::filesystem::create_directories(dir_ / "d" / "old");
+    std::filesystem::create_directories(dir_ / "d" / "tmp");
+    ASSERT_EQ(set_drive_dir("D:\\old"), 0);
+    ASSERT_EQ(chdir_path("A:\\work"), 0);
+    char out[260];
+    ASSERT_EQ(tempname("D:\\tmp", out, 1), 0);
+    EXPECT_EQ(std::string(out, 10), "D:\\tmp\\TMX");
+    EXPECT_EQ(cwd_text(), "A:\\work");
+    EXPECT_EQ(drive_dir(4), "D:\\old\\");
+    // A missing directory: the drive's own point 2, then point 3; everything is put back all the same.
+    reset_diag();
+    EXPECT_EQ(tempname("D:\\missing", out, 1), -1);
+    EXPECT_EQ(recorded_errors(), (error_list{{"A0003:0044", 2}, {"A0004:0127", 3}}));
+    EXPECT_EQ(cwd_text(), "A:\\work");
+    EXPECT_EQ(drive_dir(4), "D:\\old\\");
+    // All candidates taken: point 4, and back again.
+    reset_diag();
+    for (char c : std::string("0abcdefghijklmnopqrstuvwxyz")) {
+        std::string name = std::string(out + 7);
+        name[3] = c;
+        std::ofstream(dir_ / "d" / "tmp" / name).close();
+    }
+    EXPECT_EQ(tempname("D:\\tmp", out, 0), -1);
+    EXPECT_EQ(recorded_errors(), (error_list{{"A0004:0127", 4}}));
+    EXPECT_EQ(cwd_text(), "A:\\work");
+    EXPECT_EQ(drive_dir(4), "D:\\old\\");
+}
+
+TEST_F(Tempname, AbsentDriveFailsAtPointTwo) {
+    BRODIX_REQUIRE_TEST_DRIVES();
+    char out[260];
+    EXPECT_EQ(tempname("B:\\tmp", out, 0), -1);
+    EXPECT_EQ(recorded_errors(), (error_list{{"A0004:0131", 1}, {"A0004:0132", 1}, {"A0004:0127", 2}}));
+    EXPECT_EQ(cwd_text(), "A:\\");
+}
+
+}  // namespace
+}  // namespace brodix1d
