@@ -67,9 +67,9 @@ void string1::set_char(char c) noexcept {
 
 void string1::set_text(const char *s) noexcept {
     clear_error();
-    const std::size_t n = std::strlen(s);
+    const std::size_t n = s == nullptr ? 0 : std::strlen(s);
     char *b = new_block(n);
-    if (b != nullptr) std::memcpy(b, s, n);
+    if (b != nullptr && n != 0) std::memcpy(b, s, n);
     adopt(b, static_cast<std::uint32_t>(n));
 }
 
@@ -82,14 +82,18 @@ void string1::set_string(const string1 &t) noexcept {
 }
 
 char *string1::set_counted(const unsigned char *counted) noexcept {
-    set_bytes(reinterpret_cast<const char *>(counted + 1), counted[0]);
+    if (counted == nullptr) {
+        set_bytes(nullptr, 0);
+    } else {
+        set_bytes(reinterpret_cast<const char *>(counted + 1), counted[0]);
+    }
     return str;
 }
 
 void string1::set_bytes(const char *p, std::uint32_t n) noexcept {
     clear_error();
     char *b = new_block(n);
-    if (b != nullptr) bounded_copy(b, p, n);
+    if (b != nullptr && p != nullptr) bounded_copy(b, p, n);
     adopt(b, n);
 }
 

@@ -4,7 +4,7 @@
 // than the position of the first zero byte.  Operations that work on the text stop at the first zero byte; erase,
 // insert, extract, the copy-out sizes and the empty-pattern test of find use `len`.  Every block has the size
 // ((n + 8) div 8) * 8 for a text of n bytes.  A failed block request leaves status -1901 with an errloc, and the
-// string then holds an empty text with `len` 0 and stays usable.
+// string then holds an empty text with `len` 0 and stays usable.  A null source text counts as an empty one.
 #pragma once
 
 #include <cstdint>

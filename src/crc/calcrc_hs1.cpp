@@ -1,5 +1,6 @@
 #include "crc/calcrc_hs1.h"
 
+#include "crc/crc_clmul.h"
 #include "crc/crc_params.h"
 #include "crc/crc_slicing.h"
 #include "platform/heap.h"
@@ -14,6 +15,17 @@ std::uint32_t byte_count(const buf_desc *buf) noexcept {
     return buf->length > 0 ? static_cast<std::uint32_t>(buf->length) : 0u;
 }
 
+// Long runs go through carry-less multiplication where the processor has it, the rest through table slicing.
+std::uint16_t run(const std::uint16_t *set, const unsigned char *p, std::size_t n, std::uint16_t r, bool msb) noexcept {
+    if (n >= crc_clmul::min_bytes && crc_clmul::available()) return crc_clmul::update16(set, p, n, r, msb);
+    return crc_slicing::update(set, p, n, r, msb);
+}
+
+std::uint32_t run(const std::uint32_t *set, const unsigned char *p, std::size_t n, std::uint32_t r, bool msb) noexcept {
+    if (n >= crc_clmul::min_bytes && crc_clmul::available()) return crc_clmul::update32(set, p, n, r, msb);
+    return crc_slicing::update(set, p, n, r, msb);
+}
+
 // The inverted types complement the data bytes at positions 0 and 1 and the final register.
 template <typename Reg>
 Reg table_crc(const Reg *set, const unsigned char *data, std::uint32_t count, Reg init,
@@ -24,7 +36,7 @@ Reg table_crc(const Reg *set, const unsigned char *data, std::uint32_t count, Re
     std::uint32_t i = 0;
     if (inverted)
         for (; i < count && i < crc_inverted_bytes; ++i) r = crc_slicing::step(set, r, data[i] ^ 0xFFu, msb_first);
-    r = crc_slicing::update(set, data + i, count - i, r, msb_first);
+    r = run(set, data + i, count - i, r, msb_first);
     if (inverted) r = static_cast<Reg>(~r);
     return r;
 }

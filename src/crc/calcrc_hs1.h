@@ -10,8 +10,12 @@ namespace brodix1d {
 
 class calcrc_hs1 : public calcrc1 {
 public:
-    std::uint16_t *table16;  // CRC-16 table of the computation in progress, or null
-    std::uint32_t *table32;  // CRC-32 table of the computation in progress, or null
+    // Tables of the computation in progress, or null.  Each points to the usual 256-entry byte table (entry i is
+    // the register after feeding byte i into a zero register), which is the first table of the slicing set that
+    // the same block holds (crc/crc_slicing.h); the buffer computations need the whole set, so only the build
+    // operations below fill them.
+    std::uint16_t *table16;
+    std::uint32_t *table32;
 
     calcrc_hs1() noexcept;
 

@@ -7,9 +7,11 @@
 // through the virtual table, so a derived class's replacement applies everywhere.
 //
 // An operation on an object that is not open fails with -1130 and the location of its own class and method with
-// point 0 (for example 21200 for `s_read`, 31200 for `h_read`); it never touches `stream` or `handle`.  A close
-// that the runtime reports as failed still leaves the object closed: the runtime has released the stream or handle,
-// so it is never handed to the runtime again.
+// point 0 (for example 21200 for `s_read`, 31200 for `h_read`, 32200 for `h_reopen`); it never touches `stream` or
+// `handle`.  The closes keep their own location (20301, 30301); operations that only run another one (`skip_line`,
+// `get_line_str`, `put_string1`, `h_rewind`) pass on the location that one stores.  A close that the runtime
+// reports as failed still leaves the object closed: the runtime has released the stream or handle, so it is never
+// handed to the runtime again.
 //
 // The order of the virtual operations is part of the interface: do not reorder them.
 #pragma once

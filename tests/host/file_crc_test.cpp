@@ -91,7 +91,9 @@ protected:
         EXPECT_EQ(ctx_->err_count, 1);
         EXPECT_EQ(ctx_->err_used[0], 1);
         EXPECT_STREQ(ctx_->err_tag[0], "A0004:0125");
-        EXPECT_EQ(ctx_->err_point[0], point);
+        // The record is packed: copy the point out before comparing.
+        const std::int32_t recorded = ctx_->err_point[0];
+        EXPECT_EQ(recorded, point);
     }
 
     static module_session *session_;

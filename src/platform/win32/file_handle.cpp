@@ -55,9 +55,13 @@ std::int32_t handle_open(const char *name, std::int32_t flags, std::int32_t perm
 
 int handle_close(std::int32_t h) noexcept { return _close(h) == 0 ? 0 : -1; }
 
+// The runtime's own test answers 1 only exactly at the end; a position past the end counts as the end too.
 int handle_eof(std::int32_t h) noexcept {
-    const int r = _eof(h);
-    return r < 0 ? -1 : (r != 0 ? 1 : 0);
+    const std::int64_t pos = handle_tell(h);
+    if (pos < 0) return -1;
+    const std::int64_t len = handle_length(h);
+    if (len < 0) return -1;
+    return pos >= len ? 1 : 0;
 }
 
 std::int64_t handle_seek(std::int32_t h, std::int32_t offset, int origin) noexcept {

@@ -24,10 +24,12 @@ std::int64_t stream_tell(file_stream *s) noexcept {
     return pos < 0 ? -1 : static_cast<std::int64_t>(pos);
 }
 
+// The offset is 32-bit, which the runtime's plain seek takes; its 64-bit seek leaves the end-of-file indicator set
+// in some runtimes.
 int stream_seek(file_stream *s, std::int32_t offset, int origin) noexcept {
     static const int whence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
     if (origin < 0 || origin > 2) return -1;
-    return _fseeki64(native(s), static_cast<long long>(offset), whence[origin]);
+    return fseek(native(s), static_cast<long>(offset), whence[origin]);
 }
 
 void stream_rewind(file_stream *s) noexcept { rewind(native(s)); }

@@ -1,8 +1,9 @@
 // Win32 backend of the module seam: the DLL entry point and GetModuleFileNameA.
+#include "platform/module.h"
+
 #include <windows.h>
 
 #include "host/module_entry.h"
-#include "platform/module.h"
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
     return brodix1d::host::dll_entry(instance, static_cast<int>(reason), reserved) ? TRUE : FALSE;

@@ -62,7 +62,7 @@ TYPED_TEST(CalcBuffer, EqualsTheBitwiseFunctionsOnRandomData) {
         bytes d = rng.data(n);
         // Data at an odd address as well as an aligned one.
         bytes shifted(n + 1);
-        std::memcpy(shifted.data() + 1, d.data(), n);
+        if (n != 0) std::memcpy(shifted.data() + 1, d.data(), n);
         for (unsigned char *base : {d.data(), shifted.data() + 1}) {
             buf_desc desc(static_cast<std::int32_t>(n), base);
             c.src_buf = &desc;
@@ -91,6 +91,18 @@ TYPED_TEST(CalcBuffer, Crc16IgnoresTheUpperBitsOfTheInitialValue) {
         c.init_value = 0xABCD1234;
         EXPECT_EQ(c.crc16(), low) << "type " << t;
     }
+}
+
+// A descriptor should never carry a negative length; one that does reads nothing.
+TYPED_TEST(CalcBuffer, NegativeLengthCountsAsEmpty) {
+    bytes d = digits();
+    buf_desc desc(-5, d.data());
+    TypeParam c;
+    c.src_buf = &desc;
+    c.init_value = 0x1234;
+    EXPECT_EQ(c.crc16(), 0x1234);
+    c.type = 1;
+    EXPECT_EQ(c.crc32(), ~0x1234u);
 }
 
 TYPED_TEST(CalcBuffer, UnknownSourceComputesNothing) {

@@ -54,7 +54,9 @@ protected:
     void expect_one_error(std::int32_t point) {
         EXPECT_EQ(ctx_->err_count, 1);
         EXPECT_STREQ(ctx_->err_tag[0], "A0004:0125");
-        EXPECT_EQ(ctx_->err_point[0], point);
+        // The record is packed: copy the point out before comparing.
+        const std::int32_t recorded = ctx_->err_point[0];
+        EXPECT_EQ(recorded, point);
     }
     std::string write(const std::string &name, const std::string &content) {
         return dir_.write(name, content).string();
@@ -105,6 +107,13 @@ TEST_F(FileCrc, EqualsTheBitwiseFunctionForEverySizeAndMode) {
 TEST_F(FileCrc, MissingFileIsPointOneAndLeavesTheResult) {
     std::int32_t result = untouched;
     EXPECT_EQ(file_crc((dir_ / "missing").string().c_str(), 3, &result), -1);
+    EXPECT_EQ(result, untouched);
+    expect_one_error(1);
+}
+
+TEST_F(FileCrc, NoPathIsPointOne) {
+    std::int32_t result = untouched;
+    EXPECT_EQ(file_crc(nullptr, 0, &result), -1);
     EXPECT_EQ(result, untouched);
     expect_one_error(1);
 }
