@@ -12,7 +12,8 @@
  *     tempname_args 9, tempname_env_args 5).
  *   64-bit targets: field order and packing stay, every pointer, module handle and lib_request.arg is 8 bytes
  *     (lib_request 16, lib_info 63, des_args 36, file_crc_args 17, tempname_args 17, tempname_env_args 9).
- * diag_context has no pointers and is 238 bytes on both.  Both layouts are checked at compile time below.
+ * diag_context has no pointers and is 238 bytes on both.  Both layouts are checked at compile time below, so
+ * a C host needs C11 (or C++11) to include this header.
  */
 #ifndef BRODIX1D_H
 #define BRODIX1D_H
@@ -45,13 +46,13 @@ extern "C" {
 #define LIB_GROUP_MODULE 0
 #define LIB_GROUP_SERVICE 4
 
-#define LIB_CMD_HANDSHAKE 1         /* arg -> lib_module_handle holding the handle the host got when loading */
-#define LIB_CMD_MODULE_PATH 2       /* arg -> char[LIB_PATH_MAX] receiving the module's file name */
-#define LIB_CMD_INFO 17             /* arg is replaced by the address of lib_info */
-#define LIB_CMD_CIPHER 0x8000       /* arg -> des_args */
-#define LIB_CMD_FILE_CRC 125        /* group 4, arg -> file_crc_args */
-#define LIB_CMD_TEMPNAME 127        /* group 4, arg -> tempname_args */
-#define LIB_CMD_TEMPNAME_ENV 128    /* group 4, arg -> tempname_env_args */
+#define LIB_CMD_HANDSHAKE 1      /* arg -> lib_module_handle holding the handle the host got when loading */
+#define LIB_CMD_MODULE_PATH 2    /* arg -> char[LIB_PATH_MAX] receiving the module's file name */
+#define LIB_CMD_INFO 17          /* arg is replaced by the address of lib_info */
+#define LIB_CMD_CIPHER 0x8000    /* arg -> des_args */
+#define LIB_CMD_FILE_CRC 125     /* group 4, arg -> file_crc_args */
+#define LIB_CMD_TEMPNAME 127     /* group 4, arg -> tempname_args */
+#define LIB_CMD_TEMPNAME_ENV 128 /* group 4, arg -> tempname_env_args */
 
 /* Size of every path buffer that crosses the interface, terminating NUL included. */
 #define LIB_PATH_MAX 260
@@ -90,8 +91,8 @@ typedef struct diag_context {
 
 /* The module information block, whose address command (0, 17) hands out. */
 typedef struct lib_info {
-    int32_t info_words[7];     /* 1, 5, 1, 3, 1, 4, 0 */
-    int8_t ctx_index;          /* index of the context made current at load (0) */
+    int32_t info_words[7]; /* 1, 5, 1, 3, 1, 4, 0 */
+    int8_t ctx_index;      /* index of the context made current at load (0) */
     uint8_t unused_29[3];
     diag_context *ctx_current; /* the context that the module writes into */
     uint8_t info_text[23];     /* stored bytes, not used by the module */
@@ -140,61 +141,97 @@ typedef int32_t(BRODIX1D_CALL *lib_function)(lib_request *request);
 #define BRODIX1D_ASSERT(cond, what) _Static_assert(cond, what)
 #endif
 
-#define BRODIX1D_P ((size_t)sizeof(void *)) /* pointer size: 4 or 8 */
-BRODIX1D_ASSERT(sizeof(void *) == 4 || sizeof(void *) == 8, "pointers are 4 or 8 bytes");
+#define BRODIX1D_OFFSET(type, field, at) BRODIX1D_ASSERT(offsetof(type, field) == (at), #type "." #field)
+#define BRODIX1D_SIZE(type, size) BRODIX1D_ASSERT(sizeof(type) == (size), "size of " #type)
 
-BRODIX1D_ASSERT(offsetof(lib_request, group) == 0, "lib_request.group");
-BRODIX1D_ASSERT(offsetof(lib_request, command) == 4, "lib_request.command");
-BRODIX1D_ASSERT(offsetof(lib_request, arg) == 8, "lib_request.arg");
-BRODIX1D_ASSERT(sizeof(lib_request) == 8 + BRODIX1D_P, "lib_request size");
+/* diag_context holds no pointer: one layout everywhere. */
+BRODIX1D_OFFSET(diag_context, tag, 0);
+BRODIX1D_OFFSET(diag_context, err_point, 21);
+BRODIX1D_OFFSET(diag_context, err_tag, 41);
+BRODIX1D_OFFSET(diag_context, err_used, 146);
+BRODIX1D_OFFSET(diag_context, err_count, 151);
+BRODIX1D_OFFSET(diag_context, unused_152, 152);
+BRODIX1D_OFFSET(diag_context, unused_232, 232);
+BRODIX1D_OFFSET(diag_context, err_enable, 236);
+BRODIX1D_OFFSET(diag_context, trace_enable, 237);
+BRODIX1D_SIZE(diag_context, 238);
 
-BRODIX1D_ASSERT(offsetof(diag_context, tag) == 0, "diag_context.tag");
-BRODIX1D_ASSERT(offsetof(diag_context, err_point) == 21, "diag_context.err_point");
-BRODIX1D_ASSERT(offsetof(diag_context, err_tag) == 41, "diag_context.err_tag");
-BRODIX1D_ASSERT(offsetof(diag_context, err_used) == 146, "diag_context.err_used");
-BRODIX1D_ASSERT(offsetof(diag_context, err_count) == 151, "diag_context.err_count");
-BRODIX1D_ASSERT(offsetof(diag_context, unused_152) == 152, "diag_context 152");
-BRODIX1D_ASSERT(offsetof(diag_context, unused_232) == 232, "diag_context 232");
-BRODIX1D_ASSERT(offsetof(diag_context, err_enable) == 236, "diag_context.err_enable");
-BRODIX1D_ASSERT(offsetof(diag_context, trace_enable) == 237, "diag_context.trace_enable");
-BRODIX1D_ASSERT(sizeof(diag_context) == 238, "diag_context size");
-
-BRODIX1D_ASSERT(offsetof(lib_info, info_words) == 0, "lib_info.info_words");
-BRODIX1D_ASSERT(offsetof(lib_info, ctx_index) == 28, "lib_info.ctx_index");
-BRODIX1D_ASSERT(offsetof(lib_info, ctx_current) == 32, "lib_info.ctx_current");
-BRODIX1D_ASSERT(offsetof(lib_info, info_text) == 32 + BRODIX1D_P, "lib_info.info_text");
-BRODIX1D_ASSERT(sizeof(lib_info) == 55 + BRODIX1D_P, "lib_info size");
-
-BRODIX1D_ASSERT(offsetof(des_args, buffer) == 0, "des_args.buffer");
-BRODIX1D_ASSERT(offsetof(des_args, length) == BRODIX1D_P, "des_args.length");
-BRODIX1D_ASSERT(offsetof(des_args, key) == BRODIX1D_P + 4, "des_args.key");
-BRODIX1D_ASSERT(offsetof(des_args, iv) == 2 * BRODIX1D_P + 4, "des_args.iv");
-BRODIX1D_ASSERT(offsetof(des_args, mode) == 3 * BRODIX1D_P + 4, "des_args.mode");
-BRODIX1D_ASSERT(offsetof(des_args, direction) == 3 * BRODIX1D_P + 8, "des_args.direction");
-BRODIX1D_ASSERT(sizeof(des_args) == 3 * BRODIX1D_P + 12, "des_args size");
-
-BRODIX1D_ASSERT(offsetof(file_crc_args, path) == 0, "file_crc_args.path");
-BRODIX1D_ASSERT(offsetof(file_crc_args, mode) == BRODIX1D_P, "file_crc_args.mode");
-BRODIX1D_ASSERT(offsetof(file_crc_args, result) == BRODIX1D_P + 1, "file_crc_args.result");
-BRODIX1D_ASSERT(sizeof(file_crc_args) == 2 * BRODIX1D_P + 1, "file_crc_args size");
-
-BRODIX1D_ASSERT(offsetof(tempname_args, dir) == 0, "tempname_args.dir");
-BRODIX1D_ASSERT(offsetof(tempname_args, out) == BRODIX1D_P, "tempname_args.out");
-BRODIX1D_ASSERT(offsetof(tempname_args, full) == 2 * BRODIX1D_P, "tempname_args.full");
-BRODIX1D_ASSERT(sizeof(tempname_args) == 2 * BRODIX1D_P + 1, "tempname_args size");
-
-BRODIX1D_ASSERT(offsetof(tempname_env_args, out) == 0, "tempname_env_args.out");
-BRODIX1D_ASSERT(offsetof(tempname_env_args, full) == BRODIX1D_P, "tempname_env_args.full");
-BRODIX1D_ASSERT(sizeof(tempname_env_args) == BRODIX1D_P + 1, "tempname_env_args size");
-
-/* On 32-bit targets the sizes above are exactly the historical ones. */
 #if UINTPTR_MAX == 0xFFFFFFFFu
-BRODIX1D_ASSERT(sizeof(lib_request) == 12 && sizeof(lib_info) == 59 && sizeof(des_args) == 24 &&
-                    sizeof(file_crc_args) == 9 && sizeof(tempname_args) == 9 && sizeof(tempname_env_args) == 5,
-                "32-bit record sizes");
+/* 32-bit layout. */
+BRODIX1D_OFFSET(lib_request, group, 0);
+BRODIX1D_OFFSET(lib_request, command, 4);
+BRODIX1D_OFFSET(lib_request, arg, 8);
+BRODIX1D_SIZE(lib_request, 12);
+
+BRODIX1D_OFFSET(lib_info, info_words, 0);
+BRODIX1D_OFFSET(lib_info, ctx_index, 28);
+BRODIX1D_OFFSET(lib_info, unused_29, 29);
+BRODIX1D_OFFSET(lib_info, ctx_current, 32);
+BRODIX1D_OFFSET(lib_info, info_text, 36);
+BRODIX1D_SIZE(lib_info, 59);
+
+BRODIX1D_OFFSET(des_args, buffer, 0);
+BRODIX1D_OFFSET(des_args, length, 4);
+BRODIX1D_OFFSET(des_args, key, 8);
+BRODIX1D_OFFSET(des_args, iv, 12);
+BRODIX1D_OFFSET(des_args, mode, 16);
+BRODIX1D_OFFSET(des_args, direction, 20);
+BRODIX1D_SIZE(des_args, 24);
+
+BRODIX1D_OFFSET(file_crc_args, path, 0);
+BRODIX1D_OFFSET(file_crc_args, mode, 4);
+BRODIX1D_OFFSET(file_crc_args, result, 5);
+BRODIX1D_SIZE(file_crc_args, 9);
+
+BRODIX1D_OFFSET(tempname_args, dir, 0);
+BRODIX1D_OFFSET(tempname_args, out, 4);
+BRODIX1D_OFFSET(tempname_args, full, 8);
+BRODIX1D_SIZE(tempname_args, 9);
+
+BRODIX1D_OFFSET(tempname_env_args, out, 0);
+BRODIX1D_OFFSET(tempname_env_args, full, 4);
+BRODIX1D_SIZE(tempname_env_args, 5);
+#elif UINTPTR_MAX == 0xFFFFFFFFFFFFFFFFu
+/* 64-bit layout: the same fields in the same order, packed, with 8-byte pointers. */
+BRODIX1D_OFFSET(lib_request, group, 0);
+BRODIX1D_OFFSET(lib_request, command, 4);
+BRODIX1D_OFFSET(lib_request, arg, 8);
+BRODIX1D_SIZE(lib_request, 16);
+
+BRODIX1D_OFFSET(lib_info, info_words, 0);
+BRODIX1D_OFFSET(lib_info, ctx_index, 28);
+BRODIX1D_OFFSET(lib_info, unused_29, 29);
+BRODIX1D_OFFSET(lib_info, ctx_current, 32);
+BRODIX1D_OFFSET(lib_info, info_text, 40);
+BRODIX1D_SIZE(lib_info, 63);
+
+BRODIX1D_OFFSET(des_args, buffer, 0);
+BRODIX1D_OFFSET(des_args, length, 8);
+BRODIX1D_OFFSET(des_args, key, 12);
+BRODIX1D_OFFSET(des_args, iv, 20);
+BRODIX1D_OFFSET(des_args, mode, 28);
+BRODIX1D_OFFSET(des_args, direction, 32);
+BRODIX1D_SIZE(des_args, 36);
+
+BRODIX1D_OFFSET(file_crc_args, path, 0);
+BRODIX1D_OFFSET(file_crc_args, mode, 8);
+BRODIX1D_OFFSET(file_crc_args, result, 9);
+BRODIX1D_SIZE(file_crc_args, 17);
+
+BRODIX1D_OFFSET(tempname_args, dir, 0);
+BRODIX1D_OFFSET(tempname_args, out, 8);
+BRODIX1D_OFFSET(tempname_args, full, 16);
+BRODIX1D_SIZE(tempname_args, 17);
+
+BRODIX1D_OFFSET(tempname_env_args, out, 0);
+BRODIX1D_OFFSET(tempname_env_args, full, 8);
+BRODIX1D_SIZE(tempname_env_args, 9);
+#else
+#error "brodix1d.h knows 32-bit and 64-bit pointers only"
 #endif
 
-#undef BRODIX1D_P
+#undef BRODIX1D_OFFSET
+#undef BRODIX1D_SIZE
 
 #ifdef __cplusplus
 }

@@ -26,7 +26,7 @@ packages=(g++-multilib qemu-user g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-p
 install_missing() {
     local missing=() p
     for p in "${packages[@]}"; do
-        if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+        if [ "$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null)" != "install ok installed" ]; then
             missing+=("$p")
         fi
     done
@@ -67,6 +67,13 @@ count_log() {
             for (t in bad) if (!(fail[t] > 0)) f += 1
             print p, f, s
         }'
+}
+
+# Time since a start taken with `clock`, in seconds with one decimal.
+clock() { date +%s%N; }
+since() {
+    local tenths=$((($(clock) - $1) / 100000000))
+    echo "$((tenths / 10)).$((tenths % 10))"
 }
 
 summaries=()
@@ -114,15 +121,15 @@ run_tests() {
             | tail -n 60 >&2
         echo "full log: $log" >&2
     fi
-    report "$target" "$pass" "$fail" "$skip" $((SECONDS - start)) ""
+    report "$target" "$pass" "$fail" "$skip" "$(since "$start")" ""
 }
 
 # --- targets ---------------------------------------------------------------------------------------------------
 target_linux() {
-    local target="$1" start=$SECONDS
+    local target="$1" start=$(clock)
     shift
     if ! build_preset "$target"; then
-        report "$target" 0 1 0 $((SECONDS - start)) "build failed, log: build/$target.log"
+        report "$target" 0 1 0 "$(since "$start")" "build failed, log: build/$target.log"
         return
     fi
     run_tests "$target" "$start" "$@"
@@ -140,7 +147,7 @@ trap stop_wine EXIT
 trap 'stop_wine; exit 130' INT TERM
 
 target_windows_x64() {
-    local target=windows-x64 start=$SECONDS
+    local target=windows-x64 start=$(clock)
     local wine_bin="" candidate
     for candidate in /usr/lib/wine/wine64 "$(command -v wine64)"; do
         [ -x "$candidate" ] && { wine_bin="$candidate"; break; }
@@ -150,7 +157,7 @@ target_windows_x64() {
         [ -x "$candidate" ] && { wineserver_bin="$candidate"; break; }
     done
     if [ -z "$wine_bin" ] || [ -z "$wineserver_bin" ]; then
-        report "$target" 0 1 0 $((SECONDS - start)) "wine64 not found"
+        report "$target" 0 1 0 "$(since "$start")" "wine64 not found"
         return
     fi
 
@@ -167,11 +174,11 @@ target_windows_x64() {
 
     if ! build_preset "$target"; then
         wait "$boot"
-        report "$target" 0 1 0 $((SECONDS - start)) "build failed, log: build/$target.log"
+        report "$target" 0 1 0 "$(since "$start")" "build failed, log: build/$target.log"
         return
     fi
     if ! wait "$boot"; then
-        report "$target" 0 1 0 $((SECONDS - start)) "wine prefix could not be set up, log: build/$target.wineboot.log"
+        report "$target" 0 1 0 "$(since "$start")" "wine prefix could not be set up, log: build/$target.wineboot.log"
         return
     fi
     run_tests "$target" "$start"
@@ -179,9 +186,9 @@ target_windows_x64() {
 }
 
 target_windows_i686() {
-    local target=windows-i686 start=$SECONDS
+    local target=windows-i686 start=$(clock)
     if ! build_preset "$target"; then
-        report "$target" 0 1 0 $((SECONDS - start)) "build failed, log: build/$target.log"
+        report "$target" 0 1 0 "$(since "$start")" "build failed, log: build/$target.log"
         return
     fi
     local dll="build/$target/bin/BRODIX1D.dll" pass=1 fail=0 problems=""
@@ -212,7 +219,7 @@ target_windows_i686() {
         fail=$((fail + 1))
         problems+="lib is not the standard-call _lib@4; "
     fi
-    report "$target" "$pass" "$fail" 0 $((SECONDS - start)) "${problems%; }"
+    report "$target" "$pass" "$fail" 0 "$(since "$start")" "${problems%; }"
 }
 
 for t in "${targets[@]}"; do

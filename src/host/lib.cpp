@@ -80,6 +80,4 @@ std::int32_t dispatch(lib_request *req) noexcept {
 }  // namespace
 }  // namespace brodix1d::host
 
-extern "C" BRODIX1D_EXPORT int32_t BRODIX1D_CALL lib(lib_request *request) {
-    return brodix1d::host::dispatch(request);
-}
+extern "C" BRODIX1D_EXPORT int32_t BRODIX1D_CALL lib(lib_request *request) { return brodix1d::host::dispatch(request); }
