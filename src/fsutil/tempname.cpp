@@ -61,7 +61,12 @@ std::int32_t tempname(const char *dir, char *out, std::int8_t full) noexcept {
         restore(nullptr, saved_drive_dir);
         return -1;
     }
-    if (set_drive_dir(saved_drive_dir) < 0) return fail(7);
+    if (set_drive_dir(saved_drive_dir) < 0) {
+        // set_drive_dir stops where its failing step left the process: the working directory goes back again.
+        fail(7);
+        restore(saved_cwd, nullptr);
+        return -1;
+    }
     return 0;
 }
 

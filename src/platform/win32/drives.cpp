@@ -50,14 +50,14 @@ bool drive_directory(int drive, char *out, std::size_t size) noexcept {
     const int d = drive == 0 ? current_drive() : drive - 1;
     if (out == nullptr || d < 0 || d >= drive_letters || (GetLogicalDrives() & (1UL << d)) == 0) return false;
     const char spec[3] = {static_cast<char>('A' + d), ':', '\0'};
-    char full[drive_dir_max];
+    char full[MAX_PATH + 1];
     const DWORD n = GetFullPathNameA(spec, sizeof full, full, nullptr);
     if (n < 3 || n >= sizeof full) return false;
     const char *dir = full + 3;
     std::size_t len = std::strlen(dir);
     // Some systems report the current drive's directory with a trailing backslash; the root has none after it.
     if (len > 0 && dir[len - 1] == '\\') full[3 + --len] = '\0';
-    if (len >= size) return false;
+    if (3 + len >= drive_dir_max || len >= size) return false;
     std::memcpy(out, dir, len + 1);
     return true;
 }

@@ -129,6 +129,34 @@ TEST_F(DriveDir, OverlongPathIsNeverCopiedOrEntered) {
     EXPECT_EQ(std::strlen(path), 300u);
 }
 
+TEST_F(DriveDir, DriveDirectoryMustFitTwoHundredFiftySixBytes) {
+    std::filesystem::current_path(dir_.path());
+    const std::string base = cwd_text();
+    for (const std::size_t total : {std::size_t{255}, std::size_t{256}, std::size_t{259}}) {
+        // A folder whose drive form is `total` characters long.
+        const auto deep = dir_ / std::string(total - base.size() - 1, static_cast<char>('a' + total % 26));
+        std::filesystem::create_directory(deep);
+        std::filesystem::current_path(deep);
+        reset_diag();
+        char cwd[260];
+        ASSERT_EQ(get_cwd(cwd), 0);
+        ASSERT_EQ(std::strlen(cwd), total);
+        char dir[257];
+        char out[260];
+        if (total < 256) {
+            EXPECT_EQ(drive_curdir(0, dir), 0);
+            EXPECT_EQ(std::string(dir), std::string(cwd + 2));
+            EXPECT_EQ(drive_cwd(0, out), 0);
+            EXPECT_EQ(std::string(out), std::string(cwd) + "\\");
+        } else {
+            EXPECT_EQ(drive_curdir(0, dir), -1);
+            EXPECT_EQ(drive_cwd(0, out), -1);
+            EXPECT_EQ(recorded_errors(), (error_list{{"A0004:0131", 1}, {"A0004:0131", 1}, {"A0004:0132", 1}}));
+        }
+        std::filesystem::current_path(dir_.path());
+    }
+}
+
 // With the test drives A, D and E.
 
 TEST_F(DriveDir, CountIsTheNumberOfDrivesPresent) {

@@ -35,6 +35,8 @@ protected:
     void TearDown() override {
         std::filesystem::current_path(saved_cwd_);
         platform::configure_drives(nullptr);
+        std::error_code ec;
+        if (!other_.empty()) std::filesystem::remove_all(other_, ec);
 #if defined(_WIN32)
         SetEnvironmentVariableA(drive_variable_, had_drive_dir_ ? saved_drive_dir_.c_str() : nullptr);
 #endif
@@ -51,7 +53,33 @@ protected:
         return true;
     }
 
+    // A new folder on a drive other than the temporary folder's, by the name the module knows it (drive form);
+    // empty where there is no second drive.  On POSIX systems the second drive is D: in the temporary folder.
+    std::string other_drive_folder() {
+#if defined(_WIN32)
+        const char own = dir_.path().string()[0];
+        const DWORD present = GetLogicalDrives();
+        for (int d = 25; d >= 0; --d) {
+            const char root[4] = {static_cast<char>('A' + d), ':', '\\', '\0'};
+            if ((present & (1UL << d)) == 0 || root[0] == own || GetDriveTypeA(root) != DRIVE_FIXED) continue;
+            std::error_code ec;
+            std::filesystem::path base = std::filesystem::path(root) / "tmp";
+            if (!std::filesystem::is_directory(base, ec)) base = root;
+            const auto p = base / dir_.path().filename();
+            if (!std::filesystem::create_directory(p, ec)) continue;
+            other_ = p;
+            return p.string();
+        }
+        return {};
+#else
+        std::filesystem::create_directories(dir_ / "d" / "other");
+        if (!platform::configure_drives(("D=" + (dir_ / "d").string()).c_str())) return {};
+        return "D:\\other";
+#endif
+    }
+
     temp_dir dir_;
+    std::filesystem::path other_;
     std::filesystem::path saved_cwd_;
 #if defined(_WIN32)
     char drive_variable_[4] = "=C:";

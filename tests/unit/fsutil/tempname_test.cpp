@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -87,6 +89,78 @@ TEST_F(Tempname, OnAnotherDriveTheWorkingAndRememberedDirectoriesStay) {
     EXPECT_EQ(recorded_errors(), (error_list{{"A0004:0127", 4}}));
     EXPECT_EQ(cwd_text(), "A:\\work");
     EXPECT_EQ(drive_dir(4), "D:\\old\\");
+}
+
+TEST_F(Tempname, OnAnotherDriveOfTheSystemTheDirectoriesStay) {
+    const std::string other = other_drive_folder();
+    if (other.empty()) GTEST_SKIP() << "no second drive";
+    std::filesystem::current_path(dir_.path());
+    const std::string cwd = cwd_text();
+    const int d = other[0] - 'A' + 1;
+    char sub[260];
+    std::snprintf(sub, sizeof sub, "%s\\sub", other.c_str());
+#if defined(_WIN32)
+    std::filesystem::create_directory(sub);
+#else
+    std::filesystem::create_directory(dir_ / "d" / "other" / "sub");
+#endif
+    // The drive remembers a directory while the working directory stays where it is.
+    ASSERT_EQ(set_drive_dir(sub), 0);
+    EXPECT_EQ(cwd_text(), cwd);
+    EXPECT_EQ(drive_dir(d), std::string(sub) + "\\");
+    char out[260];
+    ASSERT_EQ(tempname(other.c_str(), out, 1), 0);
+    EXPECT_EQ(std::string(out).substr(0, other.size() + 4), other + "\\TMX");
+    EXPECT_EQ(cwd_text(), cwd);
+    EXPECT_EQ(drive_dir(d), std::string(sub) + "\\");
+    EXPECT_TRUE(recorded_errors().empty());
+}
+
+TEST_F(Tempname, RememberedDirectoryThatIsGoneIsPointSeven) {
+    const std::string other = other_drive_folder();
+    if (other.empty()) GTEST_SKIP() << "no second drive";
+    std::filesystem::current_path(dir_.path());
+    const std::string cwd = cwd_text();
+    const std::string old = other + "\\old";
+#if defined(_WIN32)
+    const std::filesystem::path old_host = old;
+#else
+    const std::filesystem::path old_host = dir_ / "d" / "other" / "old";
+#endif
+    std::filesystem::create_directory(old_host);
+    ASSERT_EQ(set_drive_dir(old.c_str()), 0);
+    std::filesystem::remove(old_host);
+    // The name is made and the working directory put back, but the drive's directory cannot be.
+    char out[260] = "";
+    EXPECT_EQ(tempname(other.c_str(), out, 0), -1);
+    EXPECT_EQ(recorded_errors(), (error_list{{"A0003:0044", 2}, {"A0004:0130", 2}, {"A0004:0127", 7}}));
+    EXPECT_EQ(std::string(out, 3), "TMX");
+    EXPECT_EQ(cwd_text(), cwd);
+}
+
+TEST_F(Tempname, WorkingDirectoryOnNoDriveIsPointOne) {
+    BRODIX_REQUIRE_TEST_DRIVES();
+    std::filesystem::current_path(dir_.path());  // above every drive root
+    char out[260];
+    EXPECT_EQ(tempname("A:\\", out, 0), -1);
+    EXPECT_EQ(recorded_errors(), (error_list{{"A0003:0047", 1}, {"A0004:0127", 1}}));
+#if !defined(_WIN32)
+    // Without TMP and TEMP the working directory is the one to use, and it cannot be read.
+    const char *names[] = {"TMP", "TEMP"};
+    std::string saved[2];
+    bool had[2];
+    for (int i = 0; i < 2; ++i) {
+        const char *v = std::getenv(names[i]);
+        had[i] = v != nullptr;
+        if (had[i]) saved[i] = v;
+        unsetenv(names[i]);
+    }
+    reset_diag();
+    EXPECT_EQ(tempname_env(out, 0), -1);
+    EXPECT_EQ(recorded_errors(), (error_list{{"A0003:0047", 1}, {"A0004:0128", 1}}));
+    for (int i = 0; i < 2; ++i)
+        if (had[i]) setenv(names[i], saved[i].c_str(), 1);
+#endif
 }
 
 TEST_F(Tempname, AbsentDriveFailsAtPointTwo) {
