@@ -2,35 +2,96 @@
 // through `lib`, as any host application does.
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <string>
 
-#include "module_session.h"
+#include "cli_args.h"
+#include "commands.h"
+#include "errors.h"
+#include "files.h"
 
-int main(int argc, char **argv) {
-    brodix1d::loader::module_session module;
-    if (!module.load(brodix1d::loader::default_module_path())) {
-        std::fprintf(stderr, "brodix: %s\n", module.error().c_str());
-        return 1;
-    }
-    if (!module.handshake()) {
-        std::fprintf(stderr, "brodix: the module refused the handshake\n");
-        return 1;
-    }
-    if (argc > 1 && std::strcmp(argv[1], "path") == 0) {
-        char path[LIB_PATH_MAX] = {};
-        if (module.call(LIB_GROUP_MODULE, LIB_CMD_MODULE_PATH, path) != 0) {
-            std::fprintf(stderr, "brodix: the module could not name its file\n");
-            return 1;
+#ifndef BRODIX_VERSION
+#define BRODIX_VERSION "unknown"
+#endif
+
+namespace {
+
+using namespace brodix;
+
+void print_overview(std::FILE *out) {
+    std::fputs(overview_help, out);
+    for (const command *c = commands; c->name != nullptr; ++c) std::fprintf(out, "  %-9s %s\n", c->name, c->summary);
+    std::fputs("\nRun \"brodix COMMAND --help\" for the arguments of a command.\n", out);
+}
+
+const command *find_command(const std::string &name) {
+    for (const command *c = commands; c->name != nullptr; ++c)
+        if (name == c->name) return c;
+    return nullptr;
+}
+
+int run(int argc, char **argv) {
+    session_options options;
+    int i = 1;
+    for (; i < argc && argv[i][0] == '-' && argv[i][1] == '-'; ++i) {
+        const std::string a = argv[i];
+        if (a == "--help") {
+            print_overview(stdout);
+            return 0;
         }
-        std::printf("%s\n", path);
+        if (a == "--version") {
+            std::printf("brodix %s\n", BRODIX_VERSION);
+            return 0;
+        }
+        if (a == "--trace") {
+            options.trace = true;
+        } else if (a == "--module" && i + 1 < argc) {
+            options.module_path = argv[++i];
+        } else if (a.rfind("--module=", 0) == 0) {
+            options.module_path = a.substr(std::strlen("--module="));
+        } else if (a == "--module") {
+            throw usage_error("option --module needs a value");
+        } else {
+            throw usage_error("unknown option " + a);
+        }
+    }
+    if (i >= argc) throw usage_error("no command given");
+    const std::string name = argv[i];
+    if (name == "help") {
+        const command *c = i + 1 < argc ? find_command(argv[i + 1]) : nullptr;
+        if (c != nullptr)
+            std::fputs(c->help, stdout);
+        else
+            print_overview(stdout);
         return 0;
     }
-    const lib_info *info = module.info();
-    if (info == nullptr) {
-        std::fprintf(stderr, "brodix: the module refused the information block\n");
-        return 1;
+    const command *c = find_command(name);
+    if (c == nullptr) throw usage_error("unknown command " + name);
+    arg_vector args(argv + i + 1, argv + argc);
+    for (const std::string &a : args) {
+        if (a == "--") break;
+        if (a == "--help") {
+            std::fputs(c->help, stdout);
+            return 0;
+        }
     }
-    std::printf("information block: words %d %d %d %d %d %d %d, context index %d\n", info->info_words[0],
-                info->info_words[1], info->info_words[2], info->info_words[3], info->info_words[4],
-                info->info_words[5], info->info_words[6], info->ctx_index);
-    return 0;
+    return c->run(args, options);
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    brodix::binary_std_streams();
+    try {
+        return run(argc, argv);
+    } catch (const brodix::usage_error &e) {
+        std::fprintf(stderr, "brodix: %s (see brodix --help)\n", e.what());
+        return brodix::exit_usage;
+    } catch (const brodix::failure &e) {
+        std::fprintf(stderr, "brodix: %s\n", e.what());
+        return brodix::exit_failure;
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "brodix: %s\n", e.what());
+        return brodix::exit_failure;
+    }
 }

@@ -1,0 +1,63 @@
+// brodix des: DES over a file through (0, 0x8000), written so that a failure leaves the target intact.
+#include <vector>
+
+#include "cli_args.h"
+#include "commands.h"
+#include "des_lib.h"
+#include "errors.h"
+#include "files.h"
+
+namespace brodix {
+namespace {
+
+// Bytes per call of the cipher command: whole blocks, so that only the file's last call can end in a partial one.
+constexpr std::size_t chunk_size = 1 << 16;
+static_assert(chunk_size % 8 == 0);
+
+des_block the_key(const cli_args &args) {
+    if (const auto file = args.value("key-file")) return read_key_file(*file);
+    if (const auto key = key_from_environment()) return *key;
+    throw usage_error(std::string("des needs a key: --key-file F or the environment variable ") + des_key_variable);
+}
+
+}  // namespace
+
+int run_des(const arg_vector &raw, const session_options &options) {
+    const cli_args args(raw, {{"cbc", false}, {"key-file", true}, {"iv", true}, {"key", true}});
+    if (args.has("key"))
+        throw usage_error("a key is not taken from the command line: use --key-file F or BRODIX_DES_KEY");
+    const auto &ops = args.operands();
+    if (ops.empty()) throw usage_error("des needs encrypt or decrypt");
+    if (ops[0] != "encrypt" && ops[0] != "decrypt")
+        throw usage_error("des needs encrypt or decrypt, not \"" + ops[0] + "\"");
+    if (ops.size() < 2) throw usage_error("des needs an input file IN");
+    if (ops.size() > 3) throw usage_error("des takes IN and at most one OUT");
+    if (args.has("iv") && !args.has("cbc")) throw usage_error("--iv applies to --cbc only");
+
+    des_job job;
+    job.decrypt = ops[0] == "decrypt";
+    job.cbc = args.has("cbc");
+    if (const auto iv = args.value("iv")) job.iv = parse_block(*iv, "--iv");
+    job.key = the_key(args);
+
+    const std::string in_name = ops[1];
+    const std::string out_name = ops.size() > 2 ? ops[2] : (in_name == "-" ? std::string("-") : in_name);
+
+    session s(options);
+    input_file in(in_name);
+    replacing_output out(out_name);
+    std::vector<std::uint8_t> buf(chunk_size);
+    for (;;) {
+        const std::size_t n = in.read(buf.data(), buf.size());
+        if (n == 0) break;
+        des_through_lib(s, job, buf.data(), static_cast<std::int32_t>(n));
+        out.write(buf.data(), n);
+        if (n < buf.size()) break;
+    }
+    in.close();
+    out.commit();
+    job.key.fill(0);
+    return 0;
+}
+
+}  // namespace brodix

@@ -1,0 +1,21 @@
+// brodix path: the module's own file name through (0, 2).
+#include <cstdio>
+#include <cstring>
+
+#include "cli_args.h"
+#include "commands.h"
+#include "errors.h"
+#include "module_file.h"
+
+namespace brodix {
+
+int run_path(const arg_vector &raw, const session_options &options) {
+    const cli_args args(raw, {});
+    if (!args.operands().empty()) throw usage_error("path takes no arguments");
+    session s(options);
+    std::printf("%s\n", module_file(s).c_str());
+    if (std::fflush(stdout) != 0) throw failure("cannot write standard output");
+    return 0;
+}
+
+}  // namespace brodix

@@ -1,0 +1,13 @@
+// Where brodix finds the module when no --module option names it.
+#pragma once
+
+#include <string>
+
+namespace brodix {
+
+// The module beside the brodix program (the build tree, a Windows installation); failing that, the module in
+// the library folder of an installation (<prefix>/lib beside <prefix>/bin).  Returns the first that exists,
+// or the one beside the program when neither does (so the error names the expected place).
+std::string default_module_location();
+
+}  // namespace brodix

@@ -1,0 +1,232 @@
+// brodix des end to end: the message example, keys from files and the environment, partial blocks, long files,
+// standard streams, and failures that must leave the target as it was.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "module_session.h"
+#include "run_brodix.h"
+#include "service_probe.h"
+#include "temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using brodix1d::testing::read_file;
+using brodix1d::testing::temp_dir;
+using brodix_cli::line_count;
+using brodix_cli::run_brodix;
+using brodix_cli::scoped_env;
+using brodix_cli::service;
+
+std::string bytes(const char *hex) {
+    std::string out;
+    for (std::size_t i = 0; hex[i] != '\0'; i += 2)
+        out += static_cast<char>(std::stoi(std::string(hex + i, 2), nullptr, 16));
+    return out;
+}
+
+const std::string message = "Now is the time for all ";
+const std::string key_raw = bytes("0123456789ABCDEF");
+const std::string ecb_cipher = bytes("3FA40E8A984D48156A271787AB8883F9893D51EC4B563B53");
+const std::string cbc_cipher = bytes("E5C7CDDE872BF27C43E934008C389C0F683788499A7C05F6");
+
+// Files left in a folder besides the ones named: a scratch file that was not removed.
+std::size_t entries(const fs::path &dir) {
+    std::size_t n = 0;
+    for (const auto &e : fs::directory_iterator(dir)) n += e.exists();
+    return n;
+}
+
+// Refusals that brodix makes before it asks the module for anything.
+class DesRefusal : public ::testing::Test {
+protected:
+    temp_dir dir;
+    std::string hex_key = dir.write("key.hex", "0123456789abcdef\n").string();
+    std::string raw_key = dir.write("key.bin", key_raw).string();
+    scoped_env no_env_key{"BRODIX_DES_KEY", std::nullopt};
+};
+
+// Everything that runs the cipher.
+class Des : public DesRefusal {
+protected:
+    void SetUp() override { SKIP_UNLESS_BUILT(service::cipher); }
+};
+
+TEST_F(Des, MessageExampleInEcbAndBackWithEitherKeyFile) {
+    const std::string in = dir.write("plain", message).string();
+    const std::string out = (dir / "cipher").string();
+    for (const std::string &key : {hex_key, raw_key}) {
+        auto r = run_brodix({"des", "encrypt", "--key-file", key, in, out});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(read_file(out), ecb_cipher);
+        r = run_brodix({"des", "decrypt", "--key-file", key, out, (dir / "back").string()});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(read_file(dir / "back"), message);
+    }
+}
+
+TEST_F(Des, MessageExampleInCbcWithTheKeyFromTheEnvironment) {
+    scoped_env key("BRODIX_DES_KEY", "0123456789ABCDEF");
+    const std::string in = dir.write("plain", message).string();
+    auto r = run_brodix({"des", "encrypt", "--cbc", "--iv", "1234567890abcdef", in, (dir / "c").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_file(dir / "c"), cbc_cipher);
+    r = run_brodix({"des", "decrypt", "--cbc", "--iv", "1234567890ABCDEF", (dir / "c").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_file(dir / "c"), message);  // in place
+}
+
+TEST_F(Des, InPlaceReplacesTheFileAndLeavesNothingElse) {
+    const std::string in = dir.write("plain", message).string();
+    const std::size_t before = entries(dir.path());
+    const auto r = run_brodix({"des", "encrypt", "--key-file", hex_key, in});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_file(in), ecb_cipher);
+    EXPECT_EQ(entries(dir.path()), before);
+}
+
+TEST_F(Des, TrailingPartialBlockIsCopiedUnchanged) {
+    const std::string in = dir.write("plain", message + "tail!").string();
+    const auto r = run_brodix({"des", "encrypt", "--key-file", hex_key, in, (dir / "c").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_file(dir / "c"), ecb_cipher + "tail!");
+    const std::string tiny = dir.write("tiny", "1234567").string();
+    ASSERT_EQ(run_brodix({"des", "encrypt", "--key-file", hex_key, tiny}).status, 0);
+    EXPECT_EQ(read_file(tiny), "1234567");
+}
+
+TEST_F(Des, StandardInputToStandardOutput) {
+    auto r = run_brodix({"des", "encrypt", "--key-file", raw_key, "-"}, message);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, ecb_cipher);
+    r = run_brodix({"des", "decrypt", "--key-file", raw_key, "-", (dir / "p").string()}, ecb_cipher);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_file(dir / "p"), message);
+    const std::string c = dir.write("c", ecb_cipher).string();
+    r = run_brodix({"des", "decrypt", "--key-file", raw_key, c, "-"});
+    EXPECT_EQ(r.out, message);
+    EXPECT_EQ(read_file(c), ecb_cipher);
+}
+
+TEST_F(Des, LongFileInCbcIsOneChainAcrossTheModuleCalls) {
+    // Longer than the chunk that brodix hands to the module per call, and not a whole number of blocks.
+    std::string plain(200003, '\0');
+    for (std::size_t i = 0; i < plain.size(); ++i) plain[i] = static_cast<char>(i * 131 + i / 7);
+    const std::string in = dir.write("long", plain).string();
+    auto r = run_brodix(
+        {"des", "encrypt", "--cbc", "--iv", "1234567890ABCDEF", "--key-file", hex_key, in, (dir / "c").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    // The same text in one call of the module.
+    brodix1d::loader::module_session m;
+    ASSERT_TRUE(m.load(brodix1d::loader::default_module_path()) && m.handshake());
+    std::string expected = plain;
+    const std::string iv = bytes("1234567890ABCDEF");
+    des_args a{reinterpret_cast<std::uint8_t *>(expected.data()),
+               static_cast<std::int32_t>(expected.size()),
+               reinterpret_cast<const std::uint8_t *>(key_raw.data()),
+               reinterpret_cast<const std::uint8_t *>(iv.data()),
+               DES_MODE_CBC,
+               DES_ENCRYPT};
+    ASSERT_EQ(m.call(LIB_GROUP_MODULE, LIB_CMD_CIPHER, &a), 0);
+    EXPECT_TRUE(read_file(dir / "c") == expected);
+
+    r = run_brodix(
+        {"des", "decrypt", "--cbc", "--iv", "1234567890ABCDEF", "--key-file", raw_key, (dir / "c").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(read_file(dir / "c") == plain);
+}
+
+TEST_F(DesRefusal, WrongKeysAreRefusedAndNothingIsWritten) {
+    const std::string in = dir.write("plain", message).string();
+    const struct {
+        std::string key_file;
+        const char *says;
+    } cases[] = {
+        {dir.write("short", "0123456789ABCDE").string(), "holds neither 8 raw bytes nor 16 hex digits"},
+        {dir.write("seven", "1234567").string(), "holds neither"},
+        {dir.write("nine", "123456789").string(), "holds neither"},
+        {dir.write("nothex", "0123456789ABCDEG").string(), "holds neither"},
+        {dir.write("two", "0123456789ABCDEF 0123456789ABCDEF").string(), "holds neither"},
+        {(dir / "absent").string(), "cannot open"},
+        {dir.path().string(), "is a directory"},
+    };
+    for (const auto &c : cases) {
+        const auto r = run_brodix({"des", "encrypt", "--key-file", c.key_file, in});
+        EXPECT_EQ(r.status, 1) << c.key_file;
+        EXPECT_EQ(line_count(r.err), 1) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(read_file(in), message);
+    }
+    scoped_env bad("BRODIX_DES_KEY", "0123");
+    const auto r = run_brodix({"des", "encrypt", in});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("BRODIX_DES_KEY holds no key"), std::string::npos) << r.err;
+    EXPECT_EQ(read_file(in), message);
+}
+
+TEST_F(DesRefusal, MissingInputFails) {
+    const auto r = run_brodix({"des", "encrypt", "--key-file", hex_key, (dir / "absent").string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(line_count(r.err), 1) << r.err;
+    EXPECT_NE(r.err.find("cannot open"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(dir / "absent"));
+}
+
+TEST_F(DesRefusal, FailuresLeaveTheTargetAsItWas) {
+    const std::string target = dir.write("target", "precious contents").string();
+    const std::string in = dir.write("plain", message).string();
+    fs::create_directory(dir / "sub");
+    const std::size_t before = entries(dir.path());
+    const std::vector<std::vector<std::string>> failing = {
+        {"des", "encrypt", "--key-file", hex_key, (dir / "sub").string(), target},  // input is a folder
+        {"des", "encrypt", "--key-file", hex_key, in, (dir / "sub").string()},      // target is a folder
+        {"des", "encrypt", "--key-file", hex_key, in, (dir / "no" / "such").string()},
+    };
+    for (const auto &args : failing) {
+        const auto r = run_brodix(args);
+        EXPECT_EQ(r.status, 1) << args[4] << " " << args[5];
+        EXPECT_EQ(line_count(r.err), 1) << r.err;
+        EXPECT_EQ(read_file(target), "precious contents");
+        EXPECT_EQ(read_file(in), message);
+        EXPECT_EQ(entries(dir.path()), before);
+    }
+}
+
+#if !defined(_WIN32)
+TEST_F(Des, AWriteFailureHalfwayLeavesTheOriginalIntact) {
+    // The file size limit makes the writes of the new file fail after 16 KiB; the file is encrypted in place.
+    std::string plain(300000, 'x');
+    const std::string in = dir.write("big", plain).string();
+    const std::size_t before = entries(dir.path());
+    const auto r = brodix_cli::run_program({"/bin/sh", "-c", "ulimit -f 16; trap '' XFSZ; exec \"$@\"", "sh",
+                                            brodix_cli::brodix_program(), "des", "encrypt", "--key-file", hex_key, in});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(line_count(r.err), 1) << r.err;
+    EXPECT_NE(r.err.find("cannot write"), std::string::npos) << r.err;
+    EXPECT_TRUE(read_file(in) == plain);
+    EXPECT_EQ(entries(dir.path()), before);
+}
+#endif
+
+}  // namespace
+
+#if !defined(_WIN32)
+namespace {
+
+TEST_F(Des, ReplacingKeepsPermissionsAndLinks) {
+    const std::string in = dir.write("plain", message).string();
+    fs::permissions(in, fs::perms(0640));
+    fs::create_symlink(in, dir / "link");
+    const auto r = run_brodix({"des", "encrypt", "--key-file", hex_key, (dir / "link").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::is_symlink(dir / "link"));
+    EXPECT_EQ(read_file(in), ecb_cipher);
+    EXPECT_EQ(fs::status(in).permissions(), fs::perms(0640));
+}
+
+}  // namespace
+#endif

@@ -1,0 +1,50 @@
+// brodix info and brodix path: the information block, the context in words, the module's own file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "module_session.h"
+#include "run_brodix.h"
+#include "temp_dir.h"
+
+namespace {
+
+using brodix_cli::run_brodix;
+
+TEST(Info, ShowsTheBlockAndTheFreshContext) {
+    const auto r = run_brodix({"info"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char *line : {"info_words:   1 5 1 3 1 4 0\n", "ctx_index:    0 ", "error recording (err_enable):  on\n",
+                             "function tags (trace_enable):  off\n", "last function tag:             none\n",
+                             "errors recorded (err_count):   0\n"})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+}
+
+TEST(Info, TraceSwitchesFunctionTagsOn) {
+    const auto r = run_brodix({"--trace", "info"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    // info itself resets nothing, so the switch shows as loaded; the option acts on the commands that call lib.
+    EXPECT_NE(r.out.find("function tags (trace_enable):  off"), std::string::npos) << r.out;
+}
+
+TEST(Path, NamesTheModuleThatIsLoaded) {
+    const auto r = run_brodix({"path"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(brodix_cli::line_count(r.out), 1) << r.out;
+    const std::string answer = r.out.substr(0, r.out.find_first_of("\r\n"));
+    EXPECT_TRUE(std::filesystem::equivalent(answer, brodix1d::loader::default_module_path())) << answer;
+}
+
+TEST(Path, AnotherModuleFileIsNamedByItsOwnPath) {
+    // A copy of the module loaded with --module names the copy, not the original.
+    namespace fs = std::filesystem;
+    const fs::path original = brodix1d::loader::default_module_path();
+    brodix1d::testing::temp_dir dir;
+    const fs::path copy = dir / ("copy-" + original.filename().string());
+    fs::copy_file(original, copy);
+    const auto r = run_brodix({"--module", copy.string(), "path"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::equivalent(r.out.substr(0, r.out.find_first_of("\r\n")), copy)) << r.out;
+}
+
+}  // namespace

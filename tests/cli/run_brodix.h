@@ -1,0 +1,43 @@
+// Runs the built brodix program as a child process with files for its standard streams, the way a user's shell
+// would, and hands back its exit status and output.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace brodix_cli {
+
+struct run_result {
+    int status = -1;  // the exit status
+    std::string out;  // standard output
+    std::string err;  // standard error
+};
+
+// The brodix program beside this test program.
+std::string brodix_program();
+
+// Runs argv[0] with the arguments argv[1..]; `input` is written to its standard input.
+run_result run_program(const std::vector<std::string> &argv, const std::string &input = {});
+
+// Runs brodix with the arguments.
+run_result run_brodix(const std::vector<std::string> &args, const std::string &input = {});
+
+// Sets (or, with nullopt, removes) an environment variable for the life of the object; children inherit it.
+class scoped_env {
+public:
+    scoped_env(std::string name, const std::optional<std::string> &value);
+    scoped_env(const scoped_env &) = delete;
+    scoped_env &operator=(const scoped_env &) = delete;
+    ~scoped_env();
+
+private:
+    static void set(const std::string &name, const std::optional<std::string> &value);
+    std::string name_;
+    std::optional<std::string> old_;
+};
+
+// Number of lines in a text (a final line without a line end counts).
+int line_count(const std::string &text);
+
+}  // namespace brodix_cli

@@ -1,0 +1,101 @@
+// Help texts, bad arguments and a module that cannot be loaded.
+#include <gtest/gtest.h>
+
+#include "run_brodix.h"
+
+namespace {
+
+using brodix_cli::line_count;
+using brodix_cli::run_brodix;
+
+TEST(Usage, HelpListsEveryCommand) {
+    const auto r = run_brodix({"--help"});
+    EXPECT_EQ(r.status, 0);
+    for (const char *command : {"crc", "des", "tempname", "info", "path", "selftest"})
+        EXPECT_NE(r.out.find(std::string("\n  ") + command + " "), std::string::npos) << command;
+    EXPECT_EQ(r.err, "");
+}
+
+TEST(Usage, EachCommandHasItsOwnHelp) {
+    for (const char *command : {"crc", "des", "tempname", "info", "path", "selftest"}) {
+        for (const auto &args : {std::vector<std::string>{command, "--help"}, {"help", command}}) {
+            const auto r = run_brodix(args);
+            EXPECT_EQ(r.status, 0) << command;
+            EXPECT_EQ(r.out.rfind(std::string("usage: brodix ") + command, 0), 0u) << r.out;
+        }
+    }
+}
+
+TEST(Usage, DesHelpSaysThatThePartialBlockIsCopied) {
+    const auto r = run_brodix({"des", "--help"});
+    EXPECT_NE(r.out.find("trailing partial block"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("copied unchanged"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("BRODIX_DES_KEY"), std::string::npos) << r.out;
+}
+
+struct bad_case {
+    std::vector<std::string> args;
+    const char *says;
+};
+
+TEST(Usage, BadArgumentsGiveOneLineAndStatus2) {
+    const bad_case cases[] = {
+        {{}, "no command given"},
+        {{"frobnicate"}, "unknown command frobnicate"},
+        {{"--colour", "info"}, "unknown option --colour"},
+        {{"--module"}, "--module needs a value"},
+        {{"crc"}, "at least one FILE"},
+        {{"crc", "--mode", "8", "f"}, "--mode must be a number from 0 to 7"},
+        {{"crc", "--mode", "x", "f"}, "--mode must be a number from 0 to 7"},
+        {{"crc", "f", "--mode"}, "--mode needs a value"},
+        {{"crc", "--mode", "1", "--all", "f"}, "not both"},
+        {{"crc", "--all=yes", "f"}, "--all takes no value"},
+        {{"des"}, "encrypt or decrypt"},
+        {{"des", "scramble", "f"}, "encrypt or decrypt, not \"scramble\""},
+        {{"des", "encrypt"}, "needs an input file"},
+        {{"des", "encrypt", "a", "b", "c"}, "at most one OUT"},
+        {{"des", "encrypt", "--key", "0123456789ABCDEF", "f"}, "not taken from the command line"},
+        {{"des", "encrypt", "--iv", "0000000000000000", "f"}, "--iv applies to --cbc only"},
+        {{"des", "encrypt", "--cbc", "--iv", "00112233", "f"}, "--iv must be 16 hex digits"},
+        {{"des", "encrypt", "--cbc", "--iv", "00112233445566GG", "f"}, "--iv must be 16 hex digits"},
+        {{"tempname", "a", "b"}, "at most one DIR"},
+        {{"tempname", "--fill"}, "unknown option --fill"},
+        {{"path", "x"}, "takes no arguments"},
+        {{"info", "x"}, "takes no arguments"},
+        {{"selftest", "x"}, "takes no arguments"},
+    };
+    brodix_cli::scoped_env no_key("BRODIX_DES_KEY", std::nullopt);
+    for (const bad_case &c : cases) {
+        const auto r = run_brodix(c.args);
+        std::string shown;
+        for (const auto &a : c.args) shown += a + " ";
+        EXPECT_EQ(r.status, 2) << shown;
+        EXPECT_EQ(r.out, "") << shown;
+        EXPECT_EQ(line_count(r.err), 1) << shown << r.err;
+        EXPECT_EQ(r.err.rfind("brodix: ", 0), 0u) << shown << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << shown << r.err;
+    }
+}
+
+TEST(Usage, DesWithoutAnyKeyIsAUsageError) {
+    brodix_cli::scoped_env no_key("BRODIX_DES_KEY", std::nullopt);
+    const auto r = run_brodix({"des", "encrypt", "in"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("des needs a key"), std::string::npos) << r.err;
+}
+
+TEST(Usage, AModuleThatCannotBeLoadedIsNamed) {
+    const auto r = run_brodix({"--module", "no-such-module.bin", "info"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(line_count(r.err), 1) << r.err;
+    EXPECT_NE(r.err.find("cannot load the module"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("no-such-module.bin"), std::string::npos) << r.err;
+}
+
+TEST(Usage, VersionIsPrinted) {
+    const auto r = run_brodix({"--version"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.rfind("brodix ", 0), 0u) << r.out;
+}
+
+}  // namespace
