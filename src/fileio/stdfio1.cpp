@@ -84,6 +84,16 @@ int stdfio1::fail(std::int32_t code, std::int32_t cls, std::int32_t method, std:
     return -1;
 }
 
+int stdfio1::remaining_in(std::int32_t cls, std::int32_t *out) noexcept {
+    if (is_open != 1) return fail(fio_not_open, cls, fio_method::remaining, 0);
+    const std::int32_t pos = tell();
+    if (pos == -1) return fail(fio_tell_failed, cls, fio_method::remaining, 1);
+    std::int32_t len = 0;
+    if (length(&len) != 0) return -1;
+    if (out != nullptr) *out = len - pos;
+    return 0;
+}
+
 // Only an open stream has a descriptor to take; on a closed object or in handle mode `handle` stays as it is,
 // and the handle-mode code then reports a closed object or works on the open handle.
 void stdfio1::take_stream_handle() noexcept {

@@ -165,6 +165,8 @@ public:
 protected:
     // Stores code, then the location (through set_errloc), and returns -1.
     int fail(std::int32_t code, std::int32_t cls, std::int32_t method, std::int32_t point) noexcept;
+    // Bytes from the position to the end through tell and length, with the error locations of class `cls`.
+    int remaining_in(std::int32_t cls, std::int32_t *out) noexcept;
     // For the transfers under via_handle: takes the descriptor of the open stream into `handle`.
     void take_stream_handle() noexcept;
     // Whole-line input of either mode (the chunk loop shared by s_get_line_alloc and h_get_line_alloc).

@@ -117,15 +117,7 @@ int stdfio1::h_length(std::int32_t *out) noexcept {
     return 0;
 }
 
-int stdfio1::h_remaining(std::int32_t *out) noexcept {
-    if (is_open != 1) return fail(fio_not_open, cls, fio_method::remaining, 0);
-    const std::int32_t pos = tell();
-    if (pos == -1) return fail(fio_tell_failed, cls, fio_method::remaining, 1);
-    std::int32_t len = 0;
-    if (length(&len) != 0) return -1;
-    if (out != nullptr) *out = len - pos;
-    return 0;
-}
+int stdfio1::h_remaining(std::int32_t *out) noexcept { return remaining_in(cls, out); }
 
 int stdfio1::h_read_alloc(void **out, std::uint32_t n) noexcept {
     if (out != nullptr) *out = nullptr;

@@ -101,15 +101,7 @@ int stdfio1::s_length(std::int32_t *out) noexcept {
     return 0;
 }
 
-int stdfio1::s_remaining(std::int32_t *out) noexcept {
-    if (is_open != 1) return fail(fio_not_open, cls, fio_method::remaining, 0);
-    const std::int32_t pos = tell();
-    if (pos == -1) return fail(fio_tell_failed, cls, fio_method::remaining, 1);
-    std::int32_t len = 0;
-    if (length(&len) != 0) return -1;
-    if (out != nullptr) *out = len - pos;
-    return 0;
-}
+int stdfio1::s_remaining(std::int32_t *out) noexcept { return remaining_in(cls, out); }
 
 // A block of size * number bytes; a size that no 32-bit process could obtain counts as out of memory.
 int stdfio1::s_read_alloc(void **out, std::uint32_t size, std::uint32_t number) noexcept {
