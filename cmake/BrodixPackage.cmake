@@ -6,11 +6,11 @@ set(CPACK_PACKAGE_NAME brodix1d)
 set(CPACK_PACKAGE_VENDOR "the brodix1d developers")
 set(CPACK_PACKAGE_CONTACT "the brodix1d developers <dev@brodix1d.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Loadable utility module with a C host interface and the brodix command")
-set(CPACK_PACKAGE_DESCRIPTION
-    "brodix1d is a module that a host loads at run time and asks for services through its one export `lib`: "
-    "file CRCs in eight variants, DES over a buffer, temporary names, the module's path and a diagnostic "
-    "information block. The package holds the module, the C header for hosts with a CMake package and a "
-    "pkg-config file, the command-line host brodix and the Python binding.")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+       "brodix1d is a module that a host loads at run time and asks for services through its one export `lib`: "
+       "file CRCs in eight variants, DES over a buffer, temporary names, the module's path and a diagnostic "
+       "information block. The package holds the module, the C header for hosts with a CMake package and a "
+       "pkg-config file, the command-line host brodix and the Python binding.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
