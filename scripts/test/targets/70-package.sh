@@ -75,10 +75,10 @@ target_package() {
     package_check "dependencies" package_depends_ok "$deb"
 
     # The unpacked package, checked by tests/cli/install_test.cmake (one case per "ok:" line it prints).
-    local root="$root/$dir/root" out
-    rm -rf "$root"
-    if dpkg -x "$deb" "$root" >>"$package_log" 2>&1; then
-        out="$(cmake -DROOT="$root" -DPREFIX=/usr -DWORK_DIR="$root.work" -DHOST_SOURCE="$PWD/tests/cli/install_host" \
+    local scratch="$root/$dir/root" out
+    rm -rf "$scratch"
+    if dpkg -x "$deb" "$scratch" >>"$package_log" 2>&1; then
+        out="$(cmake -DROOT="$scratch" -DPREFIX=/usr -DWORK_DIR="$scratch.work" -DHOST_SOURCE="$root/tests/cli/install_host" \
             -DCMAKE_GENERATOR=Ninja -P tests/cli/install_test.cmake 2>&1)"
         local rc=$?
         echo "$out" >>"$package_log"
