@@ -117,6 +117,7 @@ class Module:
         handle = ctypes.c_void_p(self._dll._handle)
         result, _ = self._call(r.GROUP_MODULE, r.CMD_HANDSHAKE, ctypes.addressof(handle))
         if result != 0:
+            self.close()
             raise Brodix1dError("the module refused the handshake")
 
     @staticmethod
@@ -133,7 +134,7 @@ class Module:
         self.close()
 
     def close(self):
-        """Unloads the module; the Module cannot be used afterwards."""
+        """Unloads the module; the Module and the contexts read from it cannot be used afterwards."""
         if self._dll is None:
             return
         handle = self._dll._handle
@@ -289,6 +290,18 @@ class Module:
         return host_path(name) if full else name
 
 
+def _switch(field, doc):
+    """A bool property over a one-byte switch of the context record."""
+
+    def get(self):
+        return bool(getattr(self.record, field))
+
+    def put(self, on):
+        setattr(self.record, field, 1 if on else 0)
+
+    return property(get, put, doc=doc)
+
+
 class DiagContextView:
     """A diagnostic context in the module's memory: `record` is the DiagContext itself."""
 
@@ -301,18 +314,5 @@ class DiagContextView:
         """The last function tag entered while trace_enable is 1 ('' when none)."""
         return bytes(self.record.tag).split(b"\0", 1)[0].decode("latin-1")
 
-    @property
-    def err_enable(self):
-        return bool(self.record.err_enable)
-
-    @err_enable.setter
-    def err_enable(self, on):
-        self.record.err_enable = 1 if on else 0
-
-    @property
-    def trace_enable(self):
-        return bool(self.record.trace_enable)
-
-    @trace_enable.setter
-    def trace_enable(self, on):
-        self.record.trace_enable = 1 if on else 0
+    err_enable = _switch("err_enable", "1: the module records errors (it switches this off after five).")
+    trace_enable = _switch("trace_enable", "1: the module writes the tag of each library function entered.")
