@@ -4,7 +4,7 @@
 # and through pkg-config and run, the installed brodix and the installed Python binding.  Last, the Python
 # binding's own tests against the module of that build.  Each check counts as one case; the Python tests count
 # as unittest counts them.
-register_target package target_package g++ cmake ninja-build dpkg-dev pkgconf python3
+register_target package target_package g++ cmake ninja-build dpkg-dev file pkgconf python3
 
 package_check() {  # package_check WHAT COMMAND...: one case, passed when the command succeeds
     local what="$1"
