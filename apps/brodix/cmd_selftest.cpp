@@ -126,7 +126,10 @@ std::string check_info(session &s) {
     const lib_info &info = s.info();
     static constexpr std::int32_t words[7] = {1, 5, 1, 3, 1, 4, 0};
     std::string got;
-    for (const std::int32_t w : info.info_words) got += (got.empty() ? "" : " ") + std::to_string(w);
+    for (const std::int32_t w : info.info_words) {
+        if (!got.empty()) got += ' ';
+        got += std::to_string(w);
+    }
     if (std::memcmp(info.info_words, words, sizeof words) != 0) return "info_words are " + got + ", not 1 5 1 3 1 4 0";
     if (info.ctx_index < 0 || info.ctx_index > 4) return "ctx_index is " + std::to_string(info.ctx_index);
     if (info.ctx_current == nullptr) return "ctx_current is null";
