@@ -5,6 +5,8 @@
 
 #if !defined(_WIN32)
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -135,6 +137,11 @@ TEST_F(DesSpecialFiles, AnInputThatIsNotARegularFileGoesToStandardOutputWithoutO
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const std::string plain = read_file(in_);
     std::thread writer([&] {
+        // A reader that stops early makes the write fail, not this test program end.
+        sigset_t pipe_signal;
+        sigemptyset(&pipe_signal);
+        sigaddset(&pipe_signal, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
         const int fd = ::open(fifo.c_str(), O_WRONLY);
         if (fd < 0) return;
         for (std::size_t done = 0; done < plain.size();) {
