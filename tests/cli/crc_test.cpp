@@ -8,12 +8,11 @@
 
 #if !defined(_WIN32)
 #include <fcntl.h>
-#include <pthread.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
 
+#include "fifo_ends.h"
 #include "run_brodix.h"
 #include "service_probe.h"
 #include "temp_dir.h"
@@ -185,21 +184,7 @@ TEST(Crc, StandardInputFromAPipeIsReadWithoutACopy) {
     const fs::path fifo = dir / "pipe";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const std::string data = std::string(100000, 'z') + "123456789";
-    std::thread writer([&] {
-        // A reader that stops early makes the write fail, not this test program end.
-        sigset_t pipe_signal;
-        sigemptyset(&pipe_signal);
-        sigaddset(&pipe_signal, SIGPIPE);
-        pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
-        const int fd = ::open(fifo.c_str(), O_WRONLY);
-        if (fd < 0) return;
-        for (std::size_t done = 0; done < data.size();) {
-            const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-            if (n <= 0) break;
-            done += static_cast<std::size_t>(n);
-        }
-        ::close(fd);
-    });
+    brodix_cli::fifo_writer writer(fifo, data);
     const auto r = run_brodix({"crc", "--value", "--mode", "3", "-"}, {}, {fifo.string(), ""});
     writer.join();
     if (r.status == 1 && r.err.find("A0004:0125 point 2") != std::string::npos)

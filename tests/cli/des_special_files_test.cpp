@@ -5,8 +5,6 @@
 
 #if !defined(_WIN32)
 #include <fcntl.h>
-#include <pthread.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -19,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "fifo_ends.h"
 #include "run_brodix.h"
 #include "service_probe.h"
 #include "temp_dir.h"
@@ -28,32 +27,10 @@ namespace {
 namespace fs = std::filesystem;
 using brodix1d::testing::read_file;
 using brodix1d::testing::temp_dir;
+using brodix_cli::fifo_reader;
 using brodix_cli::run_brodix;
 using brodix_cli::scoped_env;
 using brodix_cli::service;
-
-// Reads a FIFO to its end on a thread of its own, as the reader at the other end of a pipe does.
-class fifo_reader {
-public:
-    explicit fifo_reader(const fs::path &fifo)
-        : thread_([this, fifo] {
-              const int fd = ::open(fifo.c_str(), O_RDONLY);
-              if (fd < 0) return;
-              char buf[65536];
-              for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) got_.append(buf, static_cast<std::size_t>(n));
-              ::close(fd);
-          }) {}
-    // Waits for the end of the data and returns it.
-    std::string take() {
-        if (thread_.joinable()) thread_.join();
-        return got_;
-    }
-    ~fifo_reader() { take(); }
-
-private:
-    std::string got_;
-    std::thread thread_;
-};
 
 class DesSpecialFiles : public ::testing::Test {
 protected:
@@ -135,22 +112,7 @@ TEST_F(DesSpecialFiles, AnInputThatIsNotARegularFileGoesToStandardOutputWithoutO
     // The case of `cat msg | brodix des encrypt /dev/stdin`: nothing to replace, so the output is a stream.
     const fs::path fifo = dir_ / "in-pipe";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const std::string plain = read_file(in_);
-    std::thread writer([&] {
-        // A reader that stops early makes the write fail, not this test program end.
-        sigset_t pipe_signal;
-        sigemptyset(&pipe_signal);
-        sigaddset(&pipe_signal, SIGPIPE);
-        pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
-        const int fd = ::open(fifo.c_str(), O_WRONLY);
-        if (fd < 0) return;
-        for (std::size_t done = 0; done < plain.size();) {
-            const ssize_t n = ::write(fd, plain.data() + done, plain.size() - done);
-            if (n <= 0) break;
-            done += static_cast<std::size_t>(n);
-        }
-        ::close(fd);
-    });
+    brodix_cli::fifo_writer writer(fifo, read_file(in_));
     const auto r = run_brodix({"des", "encrypt", "--cbc", "/dev/stdin"}, {}, {fifo.string(), ""});
     writer.join();
     EXPECT_EQ(r.status, 0) << r.err;
