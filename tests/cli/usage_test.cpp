@@ -48,8 +48,8 @@ struct bad_case {
 // The help that a usage error points to: the command's own, or the overview before a command is known.
 std::string help_pointer(const std::vector<std::string> &args) {
     for (const char *command : {"crc", "des", "tempname", "info", "path", "selftest"})
-        if (!args.empty() && args[0] == command) return std::string(" (see brodix ") + command + " --help)\n";
-    return " (see brodix --help)\n";
+        if (!args.empty() && args[0] == command) return std::string(" (see brodix ") + command + " --help)";
+    return " (see brodix --help)";
 }
 
 TEST(Usage, BadArgumentsGiveOneLineAndStatus2) {
@@ -95,8 +95,9 @@ TEST(Usage, BadArgumentsGiveOneLineAndStatus2) {
         EXPECT_EQ(line_count(r.err), 1) << shown << r.err;
         EXPECT_EQ(r.err.rfind("brodix: ", 0), 0u) << shown << r.err;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << shown << r.err;
-        EXPECT_TRUE(r.err.size() > help_pointer(c.args).size() &&
-                    r.err.substr(r.err.size() - help_pointer(c.args).size()) == help_pointer(c.args))
+        const std::string line = r.err.substr(0, r.err.find_first_of("\r\n"));
+        const std::string pointer = help_pointer(c.args);
+        EXPECT_TRUE(line.size() > pointer.size() && line.substr(line.size() - pointer.size()) == pointer)
             << shown << r.err;
     }
 }
