@@ -1,32 +1,79 @@
 # Installation of the module, the host header and the command-line host, with a CMake package configuration
-# (find_package(brodix1d)) and a pkg-config file.
+# (find_package(brodix1d)), a pkg-config file, the Python binding and the licence.
 #
-#   <prefix>/lib/libbrodix1d.so  (Windows: <prefix>/bin/BRODIX1D.dll)
+#   <prefix>/<libdir>/libbrodix1d.so  (Windows: <prefix>/bin/BRODIX1D.dll)
 #   <prefix>/bin/brodix
 #   <prefix>/include/brodix1d.h
-#   <prefix>/lib/cmake/brodix1d/brodix1d-config.cmake, brodix1d-config-version.cmake
-#   <prefix>/lib/pkgconfig/brodix1d.pc
+#   <prefix>/<libdir>/cmake/brodix1d/brodix1d-config.cmake, brodix1d-config-version.cmake
+#   <prefix>/<libdir>/pkgconfig/brodix1d.pc                 (not on Windows)
+#   <prefix>/<python site folder>/brodix1d/                  (where Python's site folder is known)
+#   <prefix>/share/doc/brodix1d/copyright
 #
-# The package is relocatable: both files find the rest of the installation relative to themselves, so
-# `cmake --install build --prefix DIR` may choose any folder.
+# The CMake package is relocatable: it finds the rest of the installation from its own folder and hands out
+# normalized absolute paths.  pkg-config cannot normalize a path computed from ${pcfiledir}, so brodix1d.pc is
+# written when it is installed, with the absolute prefix of that installation (`cmake --install --prefix DIR`
+# or the packaging prefix of a .deb); a moved installation is read with `pkg-config --define-prefix`, an
+# unpacked package with PKG_CONFIG_SYSROOT_DIR.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
+set(BRODIX1D_PYTHON_DIR "" CACHE STRING
+    "Folder of the Python binding, relative to the installation prefix (empty: chosen by the Python found, if any)")
+
+# Python's folder for pure modules below a prefix, by the conventions of the interpreter found: on Debian
+# /usr/lib/python3/dist-packages for the prefix /usr, /usr/local/lib/python3.X/dist-packages for /usr/local.
+function(brodix_python_dir out)
+  set(${out} "" PARENT_SCOPE)
+  if(BRODIX1D_PYTHON_DIR)
+    set(${out} ${BRODIX1D_PYTHON_DIR} PARENT_SCOPE)
+    return()
+  endif()
+  if(CMAKE_CROSSCOMPILING)
+    return()  # the target's Python is not the one on this machine
+  endif()
+  find_package(Python3 COMPONENTS Interpreter QUIET)
+  if(NOT Python3_Interpreter_FOUND)
+    return()
+  endif()
+  set(script [=[
+import os, sys, sysconfig
+prefix = os.path.normpath(sys.argv[1])
+schemes = sysconfig.get_scheme_names()
+base = prefix
+if "deb_system" in schemes and prefix == "/usr":
+    scheme = "deb_system"
+elif "posix_local" in schemes and prefix == "/usr/local":
+    scheme, base = "posix_local", "/usr"
+else:
+    scheme = "nt" if os.name == "nt" else "posix_prefix"
+paths = sysconfig.get_paths(scheme, vars={"base": base, "platbase": base, "installed_base": base,
+                                          "installed_platbase": base})
+print(os.path.relpath(paths["purelib"], prefix).replace(os.sep, "/"))
+]=])
+  execute_process(COMMAND ${Python3_EXECUTABLE} -c "${script}" ${CMAKE_INSTALL_PREFIX}
+                  OUTPUT_VARIABLE dir OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE rc)
+  if(rc EQUAL 0 AND NOT dir MATCHES "^\\.\\.")
+    set(${out} ${dir} PARENT_SCOPE)
+  endif()
+endfunction()
+
 function(brodix_install)
-  install(TARGETS brodix1d
-          LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
-          RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
-          ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  if(WIN32)
+    # A host never links the module, so its import library stays out of the installation.
+    install(TARGETS brodix1d RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+            ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT import_library EXCLUDE_FROM_ALL)
+    set(module_path ${CMAKE_INSTALL_BINDIR}/BRODIX1D.dll)
+  else()
+    # A loadable module is data to the loader: read-only, not executable (as Debian installs shared objects).
+    install(TARGETS brodix1d LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+            PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+    set(module_path ${CMAKE_INSTALL_LIBDIR}/libbrodix1d.so)
+  endif()
   install(TARGETS brodix RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES ${PROJECT_SOURCE_DIR}/include/brodix1d.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
 
-  if(WIN32)
-    set(BRODIX1D_MODULE_INSTALL_PATH ${CMAKE_INSTALL_BINDIR}/BRODIX1D.dll)
-    set(BRODIX1D_PC_LIBS "")
-  else()
-    set(BRODIX1D_MODULE_INSTALL_PATH ${CMAKE_INSTALL_LIBDIR}/libbrodix1d.so)
-    set(BRODIX1D_PC_LIBS "-ldl")
-  endif()
+  set(BRODIX1D_MODULE_INSTALL_PATH ${module_path})
   set(BRODIX1D_INCLUDE_INSTALL_DIR ${CMAKE_INSTALL_INCLUDEDIR})
   set(config_dir ${CMAKE_INSTALL_LIBDIR}/cmake/brodix1d)
   set(gen ${PROJECT_BINARY_DIR}/package)
@@ -38,9 +85,26 @@ function(brodix_install)
   write_basic_package_version_file(${gen}/brodix1d-config-version.cmake COMPATIBILITY SameMajorVersion)
   install(FILES ${gen}/brodix1d-config.cmake ${gen}/brodix1d-config-version.cmake DESTINATION ${config_dir})
 
-  file(RELATIVE_PATH BRODIX1D_PC_TO_PREFIX /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
-  configure_file(${PROJECT_SOURCE_DIR}/cmake/brodix1d.pc.in ${gen}/brodix1d.pc @ONLY)
-  install(FILES ${gen}/brodix1d.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+  if(NOT WIN32)
+    set(BRODIX1D_PC_TEMPLATE ${PROJECT_SOURCE_DIR}/cmake/brodix1d.pc.in)
+    set(BRODIX1D_PC_OUTPUT ${gen}/install/brodix1d.pc)
+    configure_file(${PROJECT_SOURCE_DIR}/cmake/brodix1d-pc-install.cmake.in ${gen}/brodix1d-pc-install.cmake @ONLY)
+    install(SCRIPT ${gen}/brodix1d-pc-install.cmake)
+  endif()
+
+  brodix_python_dir(python_dir)
+  if(python_dir)
+    set(package_dir ${python_dir}/brodix1d)
+    file(RELATIVE_PATH module_from_package /prefix/${package_dir} /prefix/${module_path})
+    file(WRITE ${gen}/python/_location.py
+         "# Written by cmake --install: the module installed with this package, relative to its folder.\n"
+         "MODULE_FROM_PACKAGE = \"${module_from_package}\"\n")
+    file(GLOB python_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/python/brodix1d/*.py)
+    install(FILES ${python_sources} ${gen}/python/_location.py DESTINATION ${package_dir})
+    message(STATUS "Python binding installs to <prefix>/${package_dir}")
+  else()
+    message(STATUS "Python binding not installed (no Python site folder known; set BRODIX1D_PYTHON_DIR)")
+  endif()
 endfunction()
 
 # The targets are defined in subfolders added after this file: install them once the whole tree is read.

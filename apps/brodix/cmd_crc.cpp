@@ -1,7 +1,13 @@
-// brodix crc: the checksum of whole files through (4, 125).
+// brodix crc: the checksum of whole files through (4, 125), listed, as bare values, or checked against a list.
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "cli_args.h"
 #include "commands.h"
@@ -10,54 +16,199 @@
 #include "files.h"
 #include "hex.h"
 
+#if defined(_WIN32)
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
 namespace brodix {
 namespace {
 
-int parse_mode(const std::string &text) {
-    if (text.size() == 1 && text[0] >= '0' && text[0] <= '7') return text[0] - '0';
-    throw usage_error("--mode must be a number from 0 to 7, not \"" + text + "\"");
+// Why the module could not checksum a file, in the system's words where the system has any: brodix opens the
+// file itself to find out.
+std::string system_reason_for(const std::string &path) {
+    if (kind_of(path) == file_kind::directory) return std::strerror(EISDIR);
+    std::FILE *f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) return system_reason();
+    std::fclose(f);
+    return "read error";
 }
 
-std::uint32_t file_checksum(session &s, const std::string &path, const std::string &shown, const crc_mode &m) {
+// The module's answer for one file and mode, or nullopt after a failure, which is reported on standard error.
+std::optional<std::uint32_t> file_checksum(session &s, const std::string &path, const std::string &shown,
+                                           const crc_mode &m) {
     std::int32_t result = 0;
     file_crc_args args{};
     args.path = path.c_str();
     args.mode = static_cast<std::int8_t>(m.mode);
     args.result = &result;
-    if (s.call(LIB_GROUP_SERVICE, LIB_CMD_FILE_CRC, &args) != 0)
-        s.fail("cannot checksum " + shown + " in mode " + std::to_string(m.mode));
-    return static_cast<std::uint32_t>(result);
+    if (s.call(LIB_GROUP_SERVICE, LIB_CMD_FILE_CRC, &args) == 0) return static_cast<std::uint32_t>(result);
+    const std::string module_words = s.explain("mode " + std::to_string(m.mode));
+    const std::string reason = shown == "-" ? std::string("read error") : system_reason_for(path);
+    std::fflush(stdout);
+    std::fprintf(stderr, "brodix: cannot checksum %s: %s (%s)\n", shown.c_str(), reason.c_str(), module_words.c_str());
+    return std::nullopt;
+}
+
+std::string value_text(std::uint32_t value, const crc_mode &m) { return to_hex(value, m.width / 4); }
+
+// One line of the listing: value, mode, label and name, the form that --check reads back.
+std::string listing_line(std::uint32_t value, const crc_mode &m, const std::string &name) {
+    std::string label = m.label;
+    label.resize(std::max<std::size_t>(label.size(), crc_label_width), ' ');
+    std::string hex = value_text(value, m);
+    hex.resize(8, ' ');
+    return hex + "  mode " + std::to_string(m.mode) + "  " + label + "  " + name;
+}
+
+// Whether standard input can be handed to the module by a name of its own, without a copy, when it is read
+// `reads` times: a regular file read from its start can be read again; a pipe, a FIFO or a terminal only once.
+// The name is that of the system (Windows has none, and keeps the copy).
+std::optional<std::string> stdin_by_name(int reads) {
+#if defined(_WIN32)
+    (void)reads;
+    return std::nullopt;
+#else
+    const char *name = "/dev/stdin";
+    if (kind_of(name) == file_kind::missing) return std::nullopt;
+    struct stat st {};
+    if (::fstat(STDIN_FILENO, &st) != 0) return std::nullopt;
+    if (S_ISREG(st.st_mode)) {
+        if (::lseek(STDIN_FILENO, 0, SEEK_CUR) != 0) return std::nullopt;  // reopened, it would start over
+        return name;
+    }
+    if (reads != 1) return std::nullopt;
+    return name;
+#endif
+}
+
+// The file names that the module reads for each operand: standard input by its system name or a copy.
+class stdin_source {
+public:
+    stdin_source(int reads) : direct_(stdin_by_name(reads)) {}
+    std::string path() {
+        if (direct_) return *direct_;
+        if (!copy_) {
+            copy_ = std::make_unique<scratch_file>(temp_folder(), "a copy of standard input");
+            copy_stdin_to(*copy_);
+        }
+        return copy_->path();
+    }
+
+private:
+    std::optional<std::string> direct_;
+    std::unique_ptr<scratch_file> copy_;
+};
+
+struct list_entry {
+    std::uint32_t value;
+    const crc_mode *mode;
+    std::string name;
+};
+
+// Reads one line of a listing back; nullopt when it is not such a line.
+std::optional<list_entry> parse_listing_line(const std::string &line) {
+    // The value (4 or 8 hex digits, either case) padded to 8 columns, then "  mode N  ", the mode's label padded
+    // to its column, two spaces and the name.
+    const std::size_t mode_at = 10;
+    if (line.size() <= mode_at + 6 || line.compare(mode_at, 5, "mode ") != 0) return std::nullopt;
+    const int number = crc_mode_number(line.substr(mode_at + 5, 1).c_str());
+    if (number < 0) return std::nullopt;
+    const crc_mode &m = crc_modes[number];
+    const std::size_t digits = static_cast<std::size_t>(m.width / 4);
+    const auto bytes = parse_hex(std::string_view(line).substr(0, digits), digits / 2);
+    if (!bytes) return std::nullopt;
+    std::uint32_t value = 0;
+    for (const std::uint8_t b : *bytes) value = value << 8 | b;
+    const std::string prefix = listing_line(value, m, "");
+    if (line.size() <= prefix.size() || line.compare(digits, prefix.size() - digits, prefix, digits) != 0)
+        return std::nullopt;
+    return list_entry{value, &m, line.substr(prefix.size())};
+}
+
+// Verifies every line of the listings: exit status 0 when each file still has its checksum, else 1.
+int check_lists(session &s, const std::vector<std::string> &lists) {
+    int bad = 0;
+    int total = 0;
+    for (const std::string &list_name : lists) {
+        input_file list(list_name);
+        std::string text;
+        char buf[65536];
+        for (std::size_t n; (n = list.read(buf, sizeof buf)) != 0;) text.append(buf, n);
+        std::size_t start = 0;
+        for (int line_number = 1; start < text.size(); ++line_number) {
+            std::size_t end = text.find('\n', start);
+            if (end == std::string::npos) end = text.size();
+            const std::string line = text.substr(start, end - start);
+            start = end + 1;
+            if (line.empty()) continue;
+            ++total;
+            const auto entry = parse_listing_line(line);
+            if (!entry) {
+                ++bad;
+                std::fflush(stdout);
+                std::fprintf(stderr, "brodix: %s line %d is not a line of \"brodix crc\"\n", list.name().c_str(),
+                             line_number);
+                continue;
+            }
+            const auto value = file_checksum(s, entry->name, entry->name, *entry->mode);
+            const bool same = value && *value == entry->value;
+            if (!same) ++bad;
+            std::printf("%s: mode %d %s\n", entry->name.c_str(), entry->mode->mode,
+                        same    ? "OK"
+                        : value ? "FAILED"
+                                : "FAILED to read");
+        }
+    }
+    if (bad != 0) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "brodix: %d of %d checksums did not match or could not be computed\n", bad, total);
+        return exit_failure;
+    }
+    return 0;
 }
 
 }  // namespace
 
 int run_crc(const arg_vector &raw, const session_options &options) {
-    const cli_args args(raw, {{"mode", true}, {"all", false}});
+    const cli_args args(raw, {{"mode", true}, {"all", false}, {"value", false}, {"check", false}});
     if (args.has("mode") && args.has("all")) throw usage_error("crc takes --mode or --all, not both");
-    if (args.operands().empty()) throw usage_error("crc needs at least one FILE");
-    const int mode = args.has("mode") ? parse_mode(*args.value("mode")) : 0;
+    if (args.has("check") && (args.has("mode") || args.has("all") || args.has("value")))
+        throw usage_error("--check takes the modes from the list: no --mode, --all or --value");
+    if (args.operands().empty())
+        throw usage_error(args.has("check") ? "crc --check needs a LIST" : "crc needs at least one FILE");
+    int mode = 0;
+    if (const auto text = args.value("mode")) {
+        mode = crc_mode_number(text->c_str());
+        if (mode < 0) throw usage_error("--mode must be a number from 0 to 7, not \"" + *text + "\"");
+    }
 
     session s(options);
-    std::unique_ptr<scratch_file> stdin_copy;
+    if (args.has("check")) return check_lists(s, args.operands());
+
+    int stdin_reads = 0;
+    for (const std::string &operand : args.operands())
+        if (operand == "-") stdin_reads += args.has("all") ? crc_mode_count : 1;
+    stdin_source standard_input(stdin_reads);
+    int status = 0;
     for (const std::string &operand : args.operands()) {
-        std::string path = operand;
-        if (operand == "-") {
-            // The module reads files by name: standard input is read once into a scratch file.
-            if (!stdin_copy) {
-                stdin_copy = std::make_unique<scratch_file>(temp_folder());
-                copy_stdin_to(*stdin_copy);
-            }
-            path = stdin_copy->path();
-        }
+        const std::string path = operand == "-" ? standard_input.path() : operand;
         for (const crc_mode &m : crc_modes) {
             if (!args.has("all") && m.mode != mode) continue;
-            const std::uint32_t value = file_checksum(s, path, operand, m);
-            std::printf("%-8s  mode %d  %-27s  %s\n", to_hex(value, m.width / 4).c_str(), m.mode, crc_mode_label(m),
-                        operand.c_str());
+            const auto value = file_checksum(s, path, operand, m);
+            if (!value) {
+                status = exit_failure;
+                break;  // every other mode fails for the same reason
+            }
+            if (args.has("value"))
+                std::printf("%s\n", value_text(*value, m).c_str());
+            else
+                std::printf("%s\n", listing_line(*value, m, operand).c_str());
         }
     }
-    if (std::fflush(stdout) != 0) throw failure("cannot write standard output");
-    return 0;
+    finish_stdout();
+    return status;
 }
 
 }  // namespace brodix

@@ -1,4 +1,5 @@
-// brodix des: DES over a file through (0, 0x8000), written so that a failure leaves the target intact.
+// brodix des: DES over a file through (0, 0x8000), in fixed-size calls (constant memory whatever the file's
+// size), written so that a failure leaves a regular target intact and a target of another kind in place.
 #include <vector>
 
 #include "cli_args.h"
@@ -6,6 +7,7 @@
 #include "des_lib.h"
 #include "errors.h"
 #include "files.h"
+#include "progress.h"
 
 namespace brodix {
 namespace {
@@ -20,10 +22,17 @@ des_block the_key(const cli_args &args) {
     throw usage_error(std::string("des needs a key: --key-file F or the environment variable ") + des_key_variable);
 }
 
+// OUT when it is not given: IN itself when IN is a regular file (in place), else standard output (IN is "-",
+// a device, a FIFO: there is nothing to replace).
+std::string default_output(const std::string &in_name) {
+    if (in_name == "-" || kind_of(in_name) == file_kind::other) return "-";
+    return in_name;
+}
+
 }  // namespace
 
 int run_des(const arg_vector &raw, const session_options &options) {
-    const cli_args args(raw, {{"cbc", false}, {"key-file", true}, {"iv", true}, {"key", true}});
+    const cli_args args(raw, {{"cbc", false}, {"key-file", true}, {"iv", true}, {"key", true}, {"quiet", false}});
     if (args.has("key"))
         throw usage_error("a key is not taken from the command line: use --key-file F or BRODIX_DES_KEY");
     const auto &ops = args.operands();
@@ -41,19 +50,24 @@ int run_des(const arg_vector &raw, const session_options &options) {
     job.key = the_key(args);
 
     const std::string in_name = ops[1];
-    const std::string out_name = ops.size() > 2 ? ops[2] : (in_name == "-" ? std::string("-") : in_name);
+    const std::string out_name = ops.size() > 2 ? ops[2] : default_output(in_name);
 
     session s(options);
     input_file in(in_name);
     replacing_output out(out_name);
+    progress_line progress("des " + ops[0], in.size(), !args.has("quiet"));
     std::vector<std::uint8_t> buf(chunk_size);
+    std::uint64_t done = 0;
     for (;;) {
         const std::size_t n = in.read(buf.data(), buf.size());
         if (n == 0) break;
         des_through_lib(s, job, buf.data(), static_cast<std::int32_t>(n));
         out.write(buf.data(), n);
+        done += n;
+        progress.update(done);
         if (n < buf.size()) break;
     }
+    progress.finish();
     in.close();
     out.commit();
     job.key.fill(0);

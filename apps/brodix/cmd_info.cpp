@@ -7,6 +7,7 @@
 #include "commands.h"
 #include "diag_words.h"
 #include "errors.h"
+#include "files.h"
 #include "hex.h"
 
 namespace brodix {
@@ -30,6 +31,9 @@ int run_info(const arg_vector &raw, const session_options &options) {
     const cli_args args(raw, {});
     if (!args.operands().empty()) throw usage_error("info takes no arguments");
     session s(options);
+    // The context as every other command starts it, --trace included; the request (0, 17) below then shows
+    // its function tag.
+    s.reset_context();
     const lib_info &info = s.info();
     std::printf("module: %s\n", s.module_path().c_str());
     std::printf("information block at %p (%u bytes):\n", static_cast<const void *>(&info),
@@ -53,7 +57,7 @@ int run_info(const arg_vector &raw, const session_options &options) {
         std::memcpy(tag, ctx.err_tag[i], sizeof ctx.err_tag[i]);
         std::printf("  slot %d: %s\n", i, diag::describe_error(tag, ctx.err_point[i]).c_str());
     }
-    if (std::fflush(stdout) != 0) throw failure("cannot write standard output");
+    finish_stdout();
     return 0;
 }
 

@@ -5,6 +5,7 @@
 #include "cli_args.h"
 #include "commands.h"
 #include "errors.h"
+#include "files.h"
 #include "module_file.h"
 
 namespace brodix {
@@ -14,7 +15,7 @@ int run_path(const arg_vector &raw, const session_options &options) {
     if (!args.operands().empty()) throw usage_error("path takes no arguments");
     session s(options);
     std::printf("%s\n", module_file(s).c_str());
-    if (std::fflush(stdout) != 0) throw failure("cannot write standard output");
+    finish_stdout();
     return 0;
 }
 

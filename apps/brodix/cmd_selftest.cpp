@@ -3,6 +3,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -126,7 +127,10 @@ std::string check_info(session &s) {
     const lib_info &info = s.info();
     static constexpr std::int32_t words[7] = {1, 5, 1, 3, 1, 4, 0};
     std::string got;
-    for (const std::int32_t w : info.info_words) got += (got.empty() ? "" : " ") + std::to_string(w);
+    for (const std::int32_t w : info.info_words) {
+        if (!got.empty()) got += ' ';
+        got += std::to_string(w);
+    }
     if (std::memcmp(info.info_words, words, sizeof words) != 0) return "info_words are " + got + ", not 1 5 1 3 1 4 0";
     if (info.ctx_index < 0 || info.ctx_index > 4) return "ctx_index is " + std::to_string(info.ctx_index);
     if (info.ctx_current == nullptr) return "ctx_current is null";
@@ -147,21 +151,31 @@ int run_selftest(const arg_vector &raw, const session_options &options) {
     c.check("information block (0, 17)", [&] { return check_info(s); });
     c.check("module path (0, 2)", [&] { return check_module_path(s); });
 
-    scratch_file digits(temp_folder());
-    digits.write("123456789", 9);
-    digits.close();
+    // brodix's own temporary folder holds the check file; when it cannot be had, the checks that need it say why
+    // and the others still run.
+    std::string folder;
+    std::string no_folder;
+    std::unique_ptr<scratch_file> digits;
+    try {
+        folder = temp_folder();
+        digits = std::make_unique<scratch_file>(folder, "the check file");
+        digits->write("123456789", 9);
+        digits->close();
+    } catch (const failure &e) {
+        no_folder = e.what();
+        digits.reset();
+    }
     for (const crc_mode &m : crc_modes)
-        c.check("crc mode " + std::to_string(m.mode) + " " + (m.name != nullptr ? m.name : ""),
-                [&] { return check_crc(s, digits.path(), m); });
+        c.check("crc mode " + std::to_string(m.mode) + " " + m.label,
+                [&] { return digits ? check_crc(s, digits->path(), m) : no_folder; });
 
     for (const bool cbc : {false, true})
         for (const bool decrypt : {false, true})
             c.check(std::string("des ") + (cbc ? "CBC " : "ECB ") + (decrypt ? "decrypt" : "encrypt") + " message",
                     [&] { return check_des(s, cbc, decrypt); });
 
-    const std::string folder = temp_folder();
-    c.check("tempname (4, 127)", [&] { return check_tempname(s, folder, false); });
-    c.check("tempname (4, 127) full", [&] { return check_tempname(s, folder, true); });
+    c.check("tempname (4, 127)", [&] { return folder.empty() ? no_folder : check_tempname(s, folder, false); });
+    c.check("tempname (4, 127) full", [&] { return folder.empty() ? no_folder : check_tempname(s, folder, true); });
     c.check("tempname (4, 128)", [&] { return check_tempname_env(s); });
 
     if (c.differences() != 0) {

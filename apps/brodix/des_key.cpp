@@ -40,14 +40,14 @@ des_block read_key_file(const std::string &path) {
     if (n < sizeof buf) {
         if (const auto b = block_of_hex(trim(std::string_view(buf, n)))) return *b;
     }
-    throw failure("the key file " + path + " holds neither 8 raw bytes nor 16 hex digits");
+    throw usage_error("the key file " + path + " holds neither 8 raw bytes nor 16 hex digits");
 }
 
 std::optional<des_block> key_from_environment() {
     const char *text = std::getenv(des_key_variable);
     if (text == nullptr) return std::nullopt;
     if (const auto b = block_of_hex(trim(text))) return *b;
-    throw failure(std::string(des_key_variable) + " holds no key: 16 hex digits expected");
+    throw usage_error(std::string(des_key_variable) + " holds no key: 16 hex digits expected");
 }
 
 des_block parse_block(const std::string &hex, const std::string &what) {

@@ -14,12 +14,12 @@ using des_block = std::array<std::uint8_t, 8>;
 inline constexpr const char *des_key_variable = "BRODIX_DES_KEY";
 
 // A key file holds either exactly 8 bytes, taken as the raw key, or 16 hex digits, optionally surrounded by
-// white space (a line end, for example).  Throws failure for a missing or unreadable file and for any other
-// content.
+// white space (a line end, for example).  Throws failure for a missing or unreadable file, and usage_error for
+// any other content (a bad key is a bad argument, as a bad --iv is).
 des_block read_key_file(const std::string &path);
 
-// The key in BRODIX_DES_KEY (16 hex digits), or nullopt when the variable is not set; throws failure when it is
-// set to anything else.
+// The key in BRODIX_DES_KEY (16 hex digits), or nullopt when the variable is not set; throws usage_error when it
+// is set to anything else.
 std::optional<des_block> key_from_environment();
 
 // 16 hex digits to a block; throws usage_error naming `what` otherwise.

@@ -4,12 +4,14 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <random>
 #include <system_error>
 
 #include "errors.h"
+#include "interrupt_cleanup.h"
 
 #if defined(_WIN32)
 #include <io.h>
@@ -23,8 +25,6 @@ namespace brodix {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string why() { return std::strerror(errno); }
 
 // Opens a new file for binary writing, failing when the name exists already.
 std::FILE *create_new(const std::string &path) {
@@ -40,6 +40,26 @@ std::FILE *create_new(const std::string &path) {
     if (f == nullptr) ::close(fd);
 #endif
     return f;
+}
+
+// Opens an existing file that is not regular for writing in place: no creation, no truncation.  Returns null
+// with errno set on failure, and null with errno 0 when the name turns out to be a regular file after all.
+std::FILE *open_in_place(const std::string &path) {
+#if defined(_WIN32)
+    return std::fopen(path.c_str(), "wb");
+#else
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = 0;
+        return nullptr;
+    }
+    std::FILE *f = ::fdopen(fd, "wb");
+    if (f == nullptr) ::close(fd);
+    return f;
+#endif
 }
 
 int process_id() {
@@ -58,13 +78,14 @@ char separator() {
 #endif
 }
 
-// Renames from over to, replacing a file of that name in one step.
-void replace_file(const std::string &from, const std::string &to) {
+// Renames from over to, replacing a file of that name in one step; failures name `shown`.
+void replace_file(const std::string &from, const std::string &to, const std::string &shown) {
 #if defined(_WIN32)
     if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0)
-        throw failure("cannot replace " + to + ": " + std::system_category().message(static_cast<int>(GetLastError())));
+        throw failure("cannot replace " + shown + ": " +
+                      std::system_category().message(static_cast<int>(GetLastError())));
 #else
-    if (std::rename(from.c_str(), to.c_str()) != 0) throw failure("cannot replace " + to + ": " + why());
+    if (std::rename(from.c_str(), to.c_str()) != 0) throw failure("cannot replace " + shown + ": " + system_reason());
 #endif
 }
 
@@ -81,6 +102,29 @@ fs::perms new_file_permissions() {
 
 }  // namespace
 
+std::string system_reason() { return std::strerror(errno); }
+
+void finish_stdout() {
+    errno = 0;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0)
+        throw failure("cannot write standard output: " + (errno != 0 ? system_reason() : std::string("write error")));
+}
+
+file_kind kind_of(const std::string &path) {
+#if defined(_WIN32)
+    struct _stat64 st {};
+    if (_stat64(path.c_str(), &st) != 0) return file_kind::missing;
+    if ((st.st_mode & _S_IFMT) == _S_IFREG) return file_kind::regular;
+    if ((st.st_mode & _S_IFMT) == _S_IFDIR) return file_kind::directory;
+#else
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return file_kind::missing;
+    if (S_ISREG(st.st_mode)) return file_kind::regular;
+    if (S_ISDIR(st.st_mode)) return file_kind::directory;
+#endif
+    return file_kind::other;
+}
+
 void binary_std_streams() {
 #if defined(_WIN32)
     _setmode(_fileno(stdin), _O_BINARY);
@@ -94,10 +138,9 @@ input_file::input_file(const std::string &path) : name_(path) {
         name_ = "standard input";
         return;
     }
-    std::error_code ec;
-    if (fs::is_directory(path, ec)) throw failure("cannot read " + path + ": it is a directory");
+    if (kind_of(path) == file_kind::directory) throw failure("cannot read " + path + ": " + std::strerror(EISDIR));
     stream_ = std::fopen(path.c_str(), "rb");
-    if (stream_ == nullptr) throw failure("cannot open " + path + ": " + why());
+    if (stream_ == nullptr) throw failure("cannot open " + path + ": " + system_reason());
     owned_ = true;
 }
 
@@ -109,13 +152,24 @@ void input_file::close() {
     stream_ = nullptr;
 }
 
+std::optional<std::uint64_t> input_file::size() const {
+#if defined(_WIN32)
+    struct _stat64 st {};
+    if (_fstat64(_fileno(stream_), &st) != 0 || (st.st_mode & _S_IFMT) != _S_IFREG) return std::nullopt;
+#else
+    struct stat st {};
+    if (::fstat(::fileno(stream_), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+#endif
+    return static_cast<std::uint64_t>(st.st_size);
+}
+
 std::size_t input_file::read(void *buf, std::size_t n) {
     const std::size_t got = std::fread(buf, 1, n, stream_);
-    if (got < n && std::ferror(stream_)) throw failure("cannot read " + name_ + ": " + why());
+    if (got < n && std::ferror(stream_)) throw failure("cannot read " + name_ + ": " + system_reason());
     return got;
 }
 
-scratch_file::scratch_file(const std::string &dir) {
+scratch_file::scratch_file(const std::string &dir, const std::string &shown) : shown_(shown) {
     std::random_device rd;
     std::string base = dir.empty() ? std::string(".") : dir;
     if (base.back() != '/' && base.back() != separator()) base += separator();
@@ -125,34 +179,45 @@ scratch_file::scratch_file(const std::string &dir) {
         stream_ = create_new(candidate);
         if (stream_ != nullptr) {
             path_ = candidate;
+            std::error_code ec;
+            const fs::path absolute = fs::absolute(candidate, ec);
+            slot_ = remember_scratch(ec ? candidate : absolute.string());
             return;
         }
-        if (errno != EEXIST) throw failure("cannot create a file in " + base + ": " + why());
+        if (errno != EEXIST)
+            throw failure("cannot write " + shown_ + ": no new file in " + base + ": " + system_reason());
     }
-    throw failure("cannot create a file of a unique name in " + base);
+    throw failure("cannot write " + shown_ + ": no file of a unique name in " + base);
 }
 
 scratch_file::~scratch_file() {
     if (stream_ != nullptr) std::fclose(stream_);
     if (!keep_) std::remove(path_.c_str());
+    forget_scratch(slot_);
+}
+
+void scratch_file::keep() {
+    keep_ = true;
+    forget_scratch(slot_);
+    slot_ = -1;
 }
 
 void scratch_file::write(const void *buf, std::size_t n) {
-    if (std::fwrite(buf, 1, n, stream_) != n) throw failure("cannot write " + path_ + ": " + why());
+    if (std::fwrite(buf, 1, n, stream_) != n) throw failure("cannot write " + shown_ + ": " + system_reason());
 }
 
 void scratch_file::close() {
     std::FILE *f = stream_;
     stream_ = nullptr;
     bool ok = std::fflush(f) == 0;
-    std::string reason = ok ? std::string() : why();
+    std::string reason = ok ? std::string() : system_reason();
 #if defined(_WIN32)
-    if (ok && _commit(_fileno(f)) != 0) ok = false, reason = why();
+    if (ok && _commit(_fileno(f)) != 0) ok = false, reason = system_reason();
 #else
-    if (ok && ::fsync(::fileno(f)) != 0) ok = false, reason = why();
+    if (ok && ::fsync(::fileno(f)) != 0) ok = false, reason = system_reason();
 #endif
-    if (std::fclose(f) != 0 && ok) ok = false, reason = why();
-    if (!ok) throw failure("cannot write " + path_ + ": " + reason);
+    if (std::fclose(f) != 0 && ok) ok = false, reason = system_reason();
+    if (!ok) throw failure("cannot write " + shown_ + ": " + reason);
 }
 
 void copy_stdin_to(scratch_file &file) {
@@ -166,42 +231,91 @@ void copy_stdin_to(scratch_file &file) {
     file.close();
 }
 
+std::optional<temp_variable> temp_folder_variable() {
+#if defined(_WIN32)
+    static const char *const names[] = {"TMP", "TEMP"};
+#else
+    static const char *const names[] = {"TMP", "TEMP", "TMPDIR"};
+#endif
+    for (const char *name : names)
+        if (const char *value = std::getenv(name)) return temp_variable{name, value};
+    return std::nullopt;
+}
+
 std::string temp_folder() {
+    std::string folder;
+#if defined(_WIN32)
     std::error_code ec;
     const fs::path p = fs::temp_directory_path(ec);
     if (ec) throw failure("no temporary folder: " + ec.message());
+    folder = p.string();
+#else
+    // As mktemp and the shells: TMPDIR, else /tmp.
+    const char *variable = std::getenv("TMPDIR");
+    if (variable != nullptr && *variable == '\0') variable = nullptr;
+    folder = variable != nullptr ? variable : "/tmp";
+    if (kind_of(folder) != file_kind::directory) {
+        const std::string reason = kind_of(folder) == file_kind::missing ? system_reason() : std::strerror(ENOTDIR);
+        throw failure("no temporary folder: " + (variable != nullptr ? "TMPDIR names \"" + folder + "\"" : folder) +
+                      ": " + reason);
+    }
+#endif
     // Without a trailing separator, as a folder is named on the command line.
-    std::string folder = p.string();
     while (folder.size() > 1 && (folder.back() == '/' || folder.back() == separator()) &&
            folder[folder.size() - 2] != ':')
         folder.pop_back();
     return folder;
 }
 
-replacing_output::replacing_output(const std::string &target) : target_(target) {
-    if (target == "-") return;
+replacing_output::replacing_output(const std::string &target) : shown_(target), target_(target) {
+    if (target == "-") {
+        shown_ = "standard output";
+        stream_ = stdout;
+        return;
+    }
+    const file_kind kind = kind_of(target);
+    if (kind == file_kind::directory) throw failure("cannot write " + target + ": " + std::strerror(EISDIR));
+    if (kind == file_kind::other) {
+        stream_ = open_in_place(target);
+        if (stream_ != nullptr) {
+            owned_ = true;
+            return;
+        }
+        if (errno != 0) throw failure("cannot open " + target + ": " + system_reason());
+        // It became a regular file since it was looked at: it is replaced as one.
+    }
     std::error_code ec;
-    if (fs::is_directory(target, ec)) throw failure("cannot write " + target + ": it is a directory");
     // A symbolic link stays a link: the file it points to is replaced.
     if (fs::is_symlink(target, ec)) {
         const fs::path resolved = fs::canonical(target, ec);
         if (!ec) target_ = resolved.string();
     }
     const fs::path parent = fs::path(target_).parent_path();
-    file_ = std::make_unique<scratch_file>(parent.empty() ? std::string(".") : parent.string());
+    file_ = std::make_unique<scratch_file>(parent.empty() ? std::string(".") : parent.string(), shown_);
+}
+
+replacing_output::~replacing_output() {
+    if (owned_ && stream_ != nullptr) std::fclose(stream_);
 }
 
 void replacing_output::write(const void *buf, std::size_t n) {
-    if (!file_) {
-        if (std::fwrite(buf, 1, n, stdout) != n) throw failure("cannot write standard output: " + why());
-        return;
+    if (file_) {
+        file_->write(buf, n);
+    } else if (std::fwrite(buf, 1, n, stream_) != n) {
+        throw failure("cannot write " + shown_ + ": " + system_reason());
     }
-    file_->write(buf, n);
 }
 
 void replacing_output::commit() {
     if (!file_) {
-        if (std::fflush(stdout) != 0) throw failure("cannot write standard output: " + why());
+        bool ok = std::fflush(stream_) == 0;
+        std::string reason = ok ? std::string() : system_reason();
+        if (owned_) {
+            owned_ = false;
+            if (std::fclose(stream_) != 0 && ok) ok = false, reason = system_reason();
+            stream_ = nullptr;
+        }
+        if (!ok) throw failure("cannot write " + shown_ + ": " + reason);
         return;
     }
     file_->close();
@@ -212,7 +326,7 @@ void replacing_output::commit() {
         fs::permissions(file_->path(), old.permissions(), ec);
     else
         fs::permissions(file_->path(), new_file_permissions(), ec);
-    replace_file(file_->path(), target_);
+    replace_file(file_->path(), target_, shown_);
     file_->keep();
 }
 

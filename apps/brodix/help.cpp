@@ -5,7 +5,7 @@ namespace brodix {
 
 const char *const overview_help =
     "usage: brodix [--module PATH] [--trace] COMMAND [ARGUMENTS]\n"
-    "       brodix --help | --version | COMMAND --help\n"
+    "       brodix --help | -h | --version | COMMAND --help\n"
     "\n"
     "brodix loads the brodix1d module, opens it with the handshake and runs each command through the module's\n"
     "one export `lib`, as any host application does.\n"
@@ -14,62 +14,89 @@ const char *const overview_help =
     "  --module PATH  the module to load (default: the one beside brodix, else ../lib of an installation)\n"
     "  --trace        switch the module's function tags on (shown by a failure message and by info)\n"
     "\n"
+    "Exit status: 0 success, 1 the work failed (also a failed write of the output), 2 bad arguments;\n"
+    "128 + N when signal N (interrupt, termination, hangup, file size limit) ended the work.\n"
+    "\n"
     "Commands:\n";
 
 namespace {
 
 const char *const crc_help =
-    "usage: brodix crc [--mode N | --all] FILE...\n"
+    "usage: brodix crc [--mode N | --all] [--value] FILE...\n"
+    "       brodix crc --check LIST...\n"
     "\n"
     "Prints the checksum of each FILE through the module's file checksum command (4, 125): one line\n"
-    "per file and mode with the value in hexadecimal, the mode and its variant, and the file name.\n"
-    "FILE - reads standard input (kept in a temporary file while the module reads it).\n"
+    "per file and mode with the value in hexadecimal, the mode, its label and the file name. FILE -\n"
+    "reads standard input. A file that cannot be read is reported with the system's reason; the other\n"
+    "files are still checksummed, and the exit status is 1.\n"
     "\n"
-    "  --mode N  0..7 (default 0; the module takes a mode out of range as 0):\n"
-    "            0 CRC-16/XMODEM    1 32-bit, msb first, plain\n"
-    "            2 CRC-16/IBM-SDLC  3 32-bit, lsb first, inverted\n"
-    "            4 CRC-16/KERMIT    5 32-bit, lsb first, plain\n"
-    "            6 CRC-16/GENIBUS   7 32-bit, msb first, inverted\n"
-    "  --all     all eight modes\n"
+    "  --mode N   0..7 (default 0; leading zeros allowed)\n"
+    "  --all      all eight modes\n"
+    "  --value    print only the checksum, one line per file and mode\n"
+    "  --check    read LIST files written by brodix crc and check every file named there: one line\n"
+    "             \"NAME: mode N OK\" or \"FAILED\" each; exit status 1 when any differs or cannot be read\n"
+    "\n"
+    "Modes. Every mode starts from a register of 0, with polynomial 0x1021 (16 bits) or 0x04C11DB7\n"
+    "(32 bits), msb first or lsb first (reflected, the polynomial then applied as 0x8408 or 0xEDB88320).\n"
+    "An inverted mode complements the first two bytes of the file (two, also at 32 bits) and the result.\n"
+    "  mode  width  bit order  inverted  check value  same as, for every input\n"
+    "  0     16     msb first  no        31C3         CRC-16/XMODEM\n"
+    "  1     32     msb first  no        89A1897F     -\n"
+    "  2     16     lsb first  yes       906E         - (CRC-16/IBM-SDLC for files of 2 bytes or more)\n"
+    "  3     32     lsb first  yes       BD06D8DA     -\n"
+    "  4     16     lsb first  no        2189         CRC-16/KERMIT\n"
+    "  5     32     lsb first  no        2DFD2D88     -\n"
+    "  6     16     msb first  yes       D64E         - (CRC-16/GENIBUS for files of 2 bytes or more)\n"
+    "  7     32     msb first  yes       C30E5676     -\n"
+    "The check value is that of the nine digits \"123456789\". No mode is the common CRC-32 (CBF43926).\n"
     "\n"
     "example: brodix crc --mode 2 readme.txt\n";
 
 const char *const des_help =
-    "usage: brodix des encrypt|decrypt [--cbc] [--key-file F] [--iv HEX] IN [OUT]\n"
+    "usage: brodix des encrypt|decrypt [--cbc] [--key-file F] [--iv HEX] [--quiet] IN [OUT]\n"
     "\n"
     "Encrypts or decrypts IN with DES through the module's cipher command (0, 0x8000), in ECB mode or,\n"
     "with --cbc, in CBC mode. Only whole 8-byte blocks are processed: a trailing partial block (the last\n"
-    "length mod 8 bytes) is copied unchanged, so the output is as long as the input.\n"
+    "length mod 8 bytes) is copied unchanged, so the output is as long as the input. The file is read and\n"
+    "written in fixed-size pieces, so memory use does not grow with its size.\n"
     "\n"
-    "The output goes to a new file in OUT's folder that replaces OUT only when it is complete: a failure\n"
-    "leaves OUT as it was. OUT defaults to IN (in place). IN - reads standard input; OUT - writes standard\n"
-    "output (the default when IN is -).\n"
+    "A regular OUT is written to a new file in OUT's folder that replaces OUT only when it is complete:\n"
+    "a failure or an interruption leaves OUT as it was. The new file has a new inode, so other hard links\n"
+    "to OUT keep the old contents; a symbolic link OUT stays a link, and its target is replaced. An OUT\n"
+    "that is not a regular file (a device, a FIFO, a socket, or a link to one) is written in place as a\n"
+    "stream, never replaced. OUT - writes standard output. Without OUT the output replaces IN when IN is a\n"
+    "regular file, and goes to standard output when IN is - or not a regular file.\n"
     "\n"
     "  --key-file F  the key: a file of exactly 8 bytes (the raw key) or of 16 hex digits (white space\n"
     "                around them is ignored). Without it the key is taken from the environment variable\n"
     "                BRODIX_DES_KEY (16 hex digits). A key is never given on the command line itself.\n"
     "  --cbc         cipher block chaining instead of electronic codebook\n"
     "  --iv HEX      the CBC initialisation vector, 16 hex digits (default 0000000000000000)\n"
+    "  --quiet       no progress line (shown on standard error only when it is a terminal and the work\n"
+    "                takes more than a second)\n"
     "\n"
     "example: brodix des encrypt --cbc --key-file key.hex --iv 1234567890ABCDEF notes.txt notes.des\n";
 
 const char *const tempname_help =
-    "usage: brodix tempname [DIR] [--full]\n"
+    "usage: brodix tempname [--full] [--create] [DIR]\n"
     "\n"
     "Prints the name of a file that does not exist yet: in DIR through the module's command (4, 127), or\n"
-    "without DIR in the folder named by TMP, else TEMP, else the current folder through (4, 128). The file is\n"
-    "not created. The name is nine characters, TMX followed by five characters and a dot.\n"
+    "without DIR through (4, 128) in the folder named by TMP, else TEMP, else TMPDIR (Windows: TMP, else\n"
+    "TEMP), else the current folder. The name is nine characters, TMX followed by five characters and a dot.\n"
     "\n"
-    "  --full  print the full path of the name (shown as a path of this system; on Linux the module's drive\n"
-    "          C: is the root /, and a name on another drive is shown in drive form)\n"
+    "  --full    print the full path of the name (shown as a path of this system; on Linux the module's\n"
+    "            drive C: is the root /, and a name on another drive is shown in drive form)\n"
+    "  --create  create the file, empty, readable and writable by its owner only, failing if the name\n"
+    "            exists; when another process takes the name first the next name is tried\n"
     "\n"
-    "example: brodix tempname /var/tmp --full\n";
+    "example: brodix tempname --create --full /var/tmp\n";
 
 const char *const info_help =
     "usage: brodix info\n"
     "\n"
     "Prints the module's information block, obtained with (0, 17), and its current diagnostic context in\n"
-    "words: the two switches, the last function tag and each recorded error with its tag, point and meaning.\n";
+    "words: the two switches, the last function tag and each recorded error with its tag, point and meaning.\n"
+    "With --trace before the command the function tags are on.\n";
 
 const char *const path_help =
     "usage: brodix path\n"
@@ -81,8 +108,9 @@ const char *const selftest_help =
     "\n"
     "Runs every command through `lib` on built-in data and prints one line per check with OK or the\n"
     "difference: the check value of the eight checksum modes over \"123456789\", the DES message example\n"
-    "in ECB and CBC (both directions), a temporary name in a given folder and in the TMP/TEMP folder, the\n"
-    "module path and the information block. Exits with status 1 when any check differs.\n";
+    "in ECB and CBC (both directions), a temporary name in brodix's temporary folder (TMPDIR, else /tmp)\n"
+    "and in the folder of (4, 128), the module path and the information block. A folder that cannot be\n"
+    "used is named with the variable that named it. Exits with status 1 when any check differs.\n";
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include "commands.h"
 #include "errors.h"
 #include "files.h"
+#include "interrupt_cleanup.h"
 
 #ifndef BRODIX_VERSION
 #define BRODIX_VERSION "unknown"
@@ -24,6 +25,11 @@ void print_overview(std::FILE *out) {
     std::fputs("\nRun \"brodix COMMAND --help\" for the arguments of a command.\n", out);
 }
 
+bool is_help(const std::string &a) { return a == "--help" || a == "-h"; }
+
+// The command being run, for the pointer to its help in a usage error; empty before a command is known.
+std::string command_name;
+
 const command *find_command(const std::string &name) {
     for (const command *c = commands; c->name != nullptr; ++c)
         if (name == c->name) return c;
@@ -33,9 +39,9 @@ const command *find_command(const std::string &name) {
 int run(int argc, char **argv) {
     session_options options;
     int i = 1;
-    for (; i < argc && argv[i][0] == '-' && argv[i][1] == '-'; ++i) {
+    for (; i < argc && argv[i][0] == '-' && argv[i][1] != '\0'; ++i) {
         const std::string a = argv[i];
-        if (a == "--help") {
+        if (is_help(a)) {
             print_overview(stdout);
             return 0;
         }
@@ -67,10 +73,11 @@ int run(int argc, char **argv) {
     }
     const command *c = find_command(name);
     if (c == nullptr) throw usage_error("unknown command " + name);
+    command_name = c->name;
     arg_vector args(argv + i + 1, argv + argc);
     for (const std::string &a : args) {
         if (a == "--") break;
-        if (a == "--help") {
+        if (is_help(a)) {
             std::fputs(c->help, stdout);
             return 0;
         }
@@ -82,10 +89,15 @@ int run(int argc, char **argv) {
 
 int main(int argc, char **argv) {
     brodix::binary_std_streams();
+    brodix::install_interrupt_cleanup();
     try {
-        return run(argc, argv);
+        const int status = run(argc, argv);
+        // Help, results and listings are the work: output that did not arrive is a failure.
+        brodix::finish_stdout();
+        return status;
     } catch (const brodix::usage_error &e) {
-        std::fprintf(stderr, "brodix: %s (see brodix --help)\n", e.what());
+        const std::string help = command_name.empty() ? "brodix --help" : "brodix " + command_name + " --help";
+        std::fprintf(stderr, "brodix: %s (see %s)\n", e.what(), help.c_str());
         return brodix::exit_usage;
     } catch (const brodix::failure &e) {
         std::fprintf(stderr, "brodix: %s\n", e.what());

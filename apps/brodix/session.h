@@ -35,9 +35,10 @@ public:
     std::string explain(const std::string &what);
     [[noreturn]] void fail(const std::string &what);
 
-private:
+    // Empties the current context's error list, switches error recording on and function tags as asked.
     void reset_context();
 
+private:
     session_options options_;
     std::string path_;
     brodix1d::loader::module_session module_;

@@ -1,10 +1,44 @@
 #include "temp_name.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "errors.h"
+#include "files.h"
+#include "host_path.h"
+
+#if defined(_WIN32)
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace brodix {
+namespace {
+
+// Creates path exclusively with mode 0600; false with errno set when it cannot.
+bool create_exclusive(const std::string &path) {
+#if defined(_WIN32)
+    const int fd = _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+    if (fd < 0) return false;
+    _close(fd);
+#else
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
+    if (fd < 0) return false;
+    ::close(fd);
+#endif
+    return true;
+}
+
+// Names tried before giving up when other processes keep taking them first.
+constexpr int create_attempts = 100;
+
+}  // namespace
 
 std::string temp_name(session &s, const std::optional<std::string> &dir, bool full) {
     char out[LIB_PATH_MAX] = {};
@@ -22,9 +56,28 @@ std::string temp_name(session &s, const std::optional<std::string> &dir, bool fu
         args.full = full ? 1 : 0;
         rc = s.call(LIB_GROUP_SERVICE, LIB_CMD_TEMPNAME_ENV, &args);
     }
-    if (rc != 0)
-        s.fail(dir ? "cannot make a temporary name in " + *dir : "cannot make a temporary name in the TMP/TEMP folder");
+    if (rc != 0) {
+        if (dir) s.fail("cannot make a temporary name in " + *dir);
+        const auto variable = temp_folder_variable();
+        s.fail(variable
+                   ? "cannot make a temporary name in \"" + variable->value + "\" (named by " + variable->name + ")"
+                   : std::string("cannot make a temporary name in the current folder"));
+    }
     return std::string(out, strnlen(out, sizeof out));
+}
+
+std::string create_temp_file(session &s, const std::optional<std::string> &dir, bool full) {
+    for (int attempt = 0; attempt < create_attempts; ++attempt) {
+        // The full name says where the file goes whatever the working directory; a bare one is printed.
+        const std::string full_name = host_path(temp_name(s, dir, true));
+        if (create_exclusive(full_name)) {
+            if (full) return full_name;
+            return std::filesystem::path(full_name).filename().string();
+        }
+        if (errno != EEXIST) throw failure("cannot create " + full_name + ": " + system_reason());
+        // Another process created the name between the module's look and ours: the module now offers another.
+    }
+    throw failure("cannot create a temporary file: every name offered was taken first by another process");
 }
 
 }  // namespace brodix

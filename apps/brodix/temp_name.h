@@ -4,12 +4,19 @@
 #include <optional>
 #include <string>
 
+#include "files.h"
 #include "session.h"
 
 namespace brodix {
 
-// A name that does not exist yet in `dir` (4, 127), or, without dir, in the TMP/TEMP folder (4, 128); bare or
-// as the full path in the module's form.  Throws failure, with the recorded errors, when the module refuses.
+// A name that does not exist yet in `dir` (4, 127), or, without dir, in the folder of temp_folder_variable()
+// (4, 128); bare or as the full path in the module's form.  Throws failure, with the recorded errors and the
+// variable that named the folder, when the module refuses.
 std::string temp_name(session &s, const std::optional<std::string> &dir, bool full);
+
+// Makes a temporary name as temp_name() does and creates the file, exclusively and readable and writable by the
+// owner only; when another process takes the name first, the next name is tried.  Returns the name as
+// temp_name() gives it.  Throws failure when no file can be created.
+std::string create_temp_file(session &s, const std::optional<std::string> &dir, bool full);
 
 }  // namespace brodix

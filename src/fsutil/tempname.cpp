@@ -78,6 +78,10 @@ std::int32_t tempname_env(char *out, std::int8_t full) noexcept {
     char dir[path_size];
     std::int32_t n = platform::environment_value("TMP", dir, sizeof dir);
     if (n < 0) n = platform::environment_value("TEMP", dir, sizeof dir);
+#if !defined(_WIN32)
+    // POSIX users name their temporary folder with TMPDIR; it comes after the two variables of Windows.
+    if (n < 0) n = platform::environment_value("TMPDIR", dir, sizeof dir);
+#endif
     if (n < 0) {
         if (get_cwd(dir) < 0) return fail(1);
         if (out != nullptr) std::memcpy(out, dir, std::strlen(dir) + 1);

@@ -152,18 +152,19 @@ TEST_F(DesRefusal, WrongKeysAreRefusedAndNothingIsWritten) {
         {dir.write("nothex", "0123456789ABCDEG").string(), "holds neither"},
         {dir.write("two", "0123456789ABCDEF 0123456789ABCDEF").string(), "holds neither"},
         {(dir / "absent").string(), "cannot open"},
-        {dir.path().string(), "is a directory"},
+        {dir.path().string(), "Is a directory"},
     };
     for (const auto &c : cases) {
         const auto r = run_brodix({"des", "encrypt", "--key-file", c.key_file, in});
-        EXPECT_EQ(r.status, 1) << c.key_file;
+        // A key that is not one is a bad argument (2); a key file that cannot be read a failure (1).
+        EXPECT_EQ(r.status, std::string(c.says).rfind("holds", 0) == 0 ? 2 : 1) << c.key_file;
         EXPECT_EQ(line_count(r.err), 1) << r.err;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
         EXPECT_EQ(read_file(in), message);
     }
     scoped_env bad("BRODIX_DES_KEY", "0123");
     const auto r = run_brodix({"des", "encrypt", in});
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("BRODIX_DES_KEY holds no key"), std::string::npos) << r.err;
     EXPECT_EQ(read_file(in), message);
 }

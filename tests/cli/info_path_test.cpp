@@ -23,8 +23,9 @@ TEST(Info, ShowsTheBlockAndTheFreshContext) {
 TEST(Info, TraceSwitchesFunctionTagsOn) {
     const auto r = run_brodix({"--trace", "info"});
     ASSERT_EQ(r.status, 0) << r.err;
-    // info itself resets nothing, so the switch shows as loaded; the option acts on the commands that call lib.
-    EXPECT_NE(r.out.find("function tags (trace_enable):  off"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("function tags (trace_enable):  on"), std::string::npos) << r.out;
+    const auto plain = run_brodix({"info"});
+    EXPECT_NE(plain.out.find("function tags (trace_enable):  off"), std::string::npos) << plain.out;
 }
 
 TEST(Path, NamesTheModuleThatIsLoaded) {

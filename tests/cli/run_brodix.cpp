@@ -61,10 +61,10 @@ std::string brodix_program() {
 #endif
 }
 
-run_result run_program(const std::vector<std::string> &argv, const std::string &input) {
+run_result run_program(const std::vector<std::string> &argv, const std::string &input, const stdio_paths &paths) {
     brodix1d::testing::temp_dir io;
-    const auto in_path = io.write("stdin", input);
-    const auto out_path = io / "stdout";
+    const std::filesystem::path in_path = paths.in.empty() ? io.write("stdin", input) : std::filesystem::path(paths.in);
+    const std::filesystem::path out_path = paths.out.empty() ? io / "stdout" : std::filesystem::path(paths.out);
     const auto err_path = io / "stderr";
     run_result r;
 #if defined(_WIN32)
@@ -111,16 +111,22 @@ run_result run_program(const std::vector<std::string> &argv, const std::string &
     waitpid(pid, &wstatus, 0);
     r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
 #endif
-    r.out = slurp(out_path);
+    if (paths.out.empty()) r.out = slurp(out_path);
     r.err = slurp(err_path);
     return r;
 }
 
-run_result run_brodix(const std::vector<std::string> &args, const std::string &input) {
+run_result run_brodix(const std::vector<std::string> &args, const std::string &input, const stdio_paths &paths) {
     std::vector<std::string> argv{brodix_program()};
     argv.insert(argv.end(), args.begin(), args.end());
-    return run_program(argv, input);
+    return run_program(argv, input, paths);
 }
+
+scoped_cwd::scoped_cwd(const std::filesystem::path &dir) : old_(std::filesystem::current_path()) {
+    std::filesystem::current_path(dir);
+}
+
+scoped_cwd::~scoped_cwd() { std::filesystem::current_path(old_); }
 
 scoped_env::scoped_env(std::string name, const std::optional<std::string> &value) : name_(std::move(name)) {
     if (const char *old = std::getenv(name_.c_str())) old_ = old;

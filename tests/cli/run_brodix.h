@@ -2,11 +2,19 @@
 // would, and hands back its exit status and output.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace brodix_cli {
+
+// Where the child's standard streams go instead of the files of run_program (an empty path: that file).  A
+// device, a FIFO or any other name may stand for them; standard output is then not captured.
+struct stdio_paths {
+    std::string in;
+    std::string out;
+};
 
 struct run_result {
     int status = -1;  // the exit status
@@ -18,10 +26,12 @@ struct run_result {
 std::string brodix_program();
 
 // Runs argv[0] with the arguments argv[1..]; `input` is written to its standard input.
-run_result run_program(const std::vector<std::string> &argv, const std::string &input = {});
+run_result run_program(const std::vector<std::string> &argv, const std::string &input = {},
+                       const stdio_paths &paths = {});
 
 // Runs brodix with the arguments.
-run_result run_brodix(const std::vector<std::string> &args, const std::string &input = {});
+run_result run_brodix(const std::vector<std::string> &args, const std::string &input = {},
+                      const stdio_paths &paths = {});
 
 // Sets (or, with nullopt, removes) an environment variable for the life of the object; children inherit it.
 class scoped_env {
@@ -35,6 +45,18 @@ private:
     static void set(const std::string &name, const std::optional<std::string> &value);
     std::string name_;
     std::optional<std::string> old_;
+};
+
+// Makes `dir` the working directory for the life of the object; children start there.
+class scoped_cwd {
+public:
+    explicit scoped_cwd(const std::filesystem::path &dir);
+    scoped_cwd(const scoped_cwd &) = delete;
+    scoped_cwd &operator=(const scoped_cwd &) = delete;
+    ~scoped_cwd();
+
+private:
+    std::filesystem::path old_;
 };
 
 // Number of lines in a text (a final line without a line end counts).

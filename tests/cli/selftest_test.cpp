@@ -28,21 +28,34 @@ TEST(Selftest, AllChecksPass) {
 }
 
 #if !defined(_WIN32)
-TEST(Selftest, ADifferenceIsShownAndMakesTheStatusNonZero) {
-    // TMP names a folder that does not exist: the temporary name in the TMP/TEMP folder cannot be made, while
-    // brodix keeps its own scratch file in TMPDIR.
+TEST(Selftest, AFolderThatIsNotThereIsNamedWithItsVariableAndTheOtherChecksRun) {
+    // TMP names a folder that does not exist: the temporary name of (4, 128) cannot be made, while brodix keeps
+    // its own scratch file in TMPDIR and every other check passes.
     SKIP_UNLESS_BUILT(service::tempname);
     brodix1d::testing::temp_dir dir;
+    const std::string missing = (dir / "missing").string();
     brodix_cli::scoped_env tmpdir("TMPDIR", dir.path().string());
-    brodix_cli::scoped_env tmp("TMP", (dir / "missing").string());
-    const auto r = run_brodix({"selftest"});
+    brodix_cli::scoped_env tmp("TMP", missing);
+    auto r = run_brodix({"selftest"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.out.find("tempname (4, 128)                  FAILED: cannot make a temporary name in the TMP/TEMP "
-                         "folder: "),
+    EXPECT_NE(r.out.find("tempname (4, 128)                  FAILED: cannot make a temporary name in \"" + missing +
+                         "\" (named by TMP): "),
               std::string::npos)
         << r.out;
     EXPECT_NE(r.out.find("A0004:0128 point 2"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("selftest: 1 check(s) FAILED"), std::string::npos) << r.out;
+
+    // brodix's own folder missing: the checks that need it say so, naming TMPDIR; the others still run.  (This
+    // test program keeps a working TMPDIR for itself: only the child gets the missing one.)
+    brodix_cli::scoped_env no_tmp("TMP", dir.path().string());
+    r = brodix_cli::run_program({"/usr/bin/env", "TMPDIR=" + missing, brodix_cli::brodix_program(), "selftest"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(brodix_cli::line_count(r.out), 19) << r.out;
+    EXPECT_NE(r.out.find("no temporary folder: TMPDIR names \"" + missing + "\": No such file or directory"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("des CBC decrypt message            OK"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("selftest: 10 check(s) FAILED"), std::string::npos) << r.out;
 }
 #endif
 

@@ -1,7 +1,10 @@
-// brodix tempname end to end: bare and full names, the TMP folder, a folder that does not exist.
+// brodix tempname end to end: bare and full names, the TMP and TMPDIR folders, a folder that does not exist,
+// and files created with --create, also by two processes at once.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
+#include <thread>
 
 #include "run_brodix.h"
 #include "service_probe.h"
@@ -62,10 +65,86 @@ TEST(Tempname, AFolderThatDoesNotExistIsExplained) {
         << r.err;
 }
 
+TEST(Tempname, CreateMakesTheFileAndPrintsItsName) {
+    SKIP_UNLESS_BUILT(service::tempname);
+    temp_dir dir;
+    auto r = run_brodix({"tempname", "--create", dir.path().string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string bare = first_line(r.out);
+    EXPECT_TRUE(is_temp_name(bare)) << bare;
+    ASSERT_TRUE(fs::is_regular_file(dir / bare));
+    EXPECT_EQ(fs::file_size(dir / bare), 0u);
+#if !defined(_WIN32)
+    EXPECT_EQ(fs::status(dir / bare).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+#endif
+    r = run_brodix({"tempname", "--create", "--full", dir.path().string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const fs::path full = first_line(r.out);
+    EXPECT_TRUE(fs::equivalent(full.parent_path(), dir.path())) << full;
+    EXPECT_NE(full.filename().string(), bare);
+    EXPECT_TRUE(fs::is_regular_file(full));
+}
+
+// Two processes at once, round after round: each gets a file of its own, as with mktemp.
+TEST(Tempname, CreateFromTwoProcessesAtOnce) {
+    SKIP_UNLESS_BUILT(service::tempname);
+    temp_dir dir;
+    std::set<std::string> names;
+    constexpr int rounds = 8;
+    for (int round = 0; round < rounds; ++round) {
+        brodix_cli::run_result results[2];
+        std::thread other([&] { results[1] = run_brodix({"tempname", "--create", dir.path().string()}); });
+        results[0] = run_brodix({"tempname", "--create", dir.path().string()});
+        other.join();
+        for (const auto &r : results) {
+            ASSERT_EQ(r.status, 0) << r.err;
+            names.insert(first_line(r.out));
+        }
+    }
+    EXPECT_EQ(names.size(), 2u * rounds);
+    std::size_t files = 0;
+    for (const auto &e : fs::directory_iterator(dir.path())) files += names.count(e.path().filename().string());
+    EXPECT_EQ(files, 2u * rounds);
+}
+
+TEST(Tempname, CreateInAFolderThatDoesNotExistFails) {
+    SKIP_UNLESS_BUILT(service::tempname);
+    temp_dir dir;
+    const auto r = run_brodix({"tempname", "--create", (dir / "missing").string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
 }  // namespace
 
 #if !defined(_WIN32)
 namespace {
+
+// TMPDIR, the variable of POSIX users, is looked at after TMP and TEMP.
+TEST(Tempname, WithoutTmpAndTempTheTmpdirFolderIsUsed) {
+    SKIP_UNLESS_BUILT(service::tempname);
+    temp_dir dir;
+    brodix_cli::scoped_env tmp("TMP", std::nullopt);
+    brodix_cli::scoped_env temp("TEMP", std::nullopt);
+    brodix_cli::scoped_env tmpdir("TMPDIR", dir.path().string());
+    const auto r = run_brodix({"tempname", "--full"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::equivalent(fs::path(first_line(r.out)).parent_path(), dir.path())) << r.out;
+}
+
+TEST(Tempname, AFailureNamesTheVariableThatNamedTheFolder) {
+    SKIP_UNLESS_BUILT(service::tempname);
+    temp_dir dir;
+    const std::string missing = (dir / "missing").string();
+    brodix_cli::scoped_env tmpdir("TMPDIR", dir.path().string());  // for this test program's own scratch files
+    brodix_cli::scoped_env tmp("TMP", std::nullopt);
+    brodix_cli::scoped_env temp("TEMP", missing);
+    const auto r = run_brodix({"tempname"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("cannot make a temporary name in \"" + missing + "\" (named by TEMP)"), std::string::npos)
+        << r.err;
+}
 
 TEST(Tempname, FullNameOnAnotherDriveIsShownAsAHostPath) {
     SKIP_UNLESS_BUILT(service::tempname);

@@ -16,9 +16,16 @@ TEST(Usage, HelpListsEveryCommand) {
     EXPECT_EQ(r.err, "");
 }
 
+TEST(Usage, ShortHelpIsHelp) {
+    const auto r = run_brodix({"-h"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, run_brodix({"--help"}).out);
+    EXPECT_EQ(run_brodix({"crc", "-h"}).out, run_brodix({"crc", "--help"}).out);
+}
+
 TEST(Usage, EachCommandHasItsOwnHelp) {
     for (const char *command : {"crc", "des", "tempname", "info", "path", "selftest"}) {
-        for (const auto &args : {std::vector<std::string>{command, "--help"}, {"help", command}}) {
+        for (const auto &args : {std::vector<std::string>{command, "--help"}, {"help", command}, {command, "-h"}}) {
             const auto r = run_brodix(args);
             EXPECT_EQ(r.status, 0) << command;
             EXPECT_EQ(r.out.rfind(std::string("usage: brodix ") + command, 0), 0u) << r.out;
@@ -38,18 +45,32 @@ struct bad_case {
     const char *says;
 };
 
+// The help that a usage error points to: the command's own, or the overview before a command is known.
+std::string help_pointer(const std::vector<std::string> &args) {
+    for (const char *command : {"crc", "des", "tempname", "info", "path", "selftest"})
+        if (!args.empty() && args[0] == command) return std::string(" (see brodix ") + command + " --help)";
+    return " (see brodix --help)";
+}
+
 TEST(Usage, BadArgumentsGiveOneLineAndStatus2) {
     const bad_case cases[] = {
         {{}, "no command given"},
         {{"frobnicate"}, "unknown command frobnicate"},
         {{"--colour", "info"}, "unknown option --colour"},
         {{"--module"}, "--module needs a value"},
+        {{"-x", "info"}, "unknown option -x"},
         {{"crc"}, "at least one FILE"},
         {{"crc", "--mode", "8", "f"}, "--mode must be a number from 0 to 7"},
         {{"crc", "--mode", "x", "f"}, "--mode must be a number from 0 to 7"},
         {{"crc", "f", "--mode"}, "--mode needs a value"},
         {{"crc", "--mode", "1", "--all", "f"}, "not both"},
         {{"crc", "--all=yes", "f"}, "--all takes no value"},
+        {{"crc", "--mode", "", "f"}, "--mode must be a number from 0 to 7"},
+        {{"crc", "--mode", "-1", "f"}, "--mode must be a number from 0 to 7"},
+        {{"crc", "--mode", "008", "f"}, "--mode must be a number from 0 to 7, not \"008\""},
+        {{"crc", "--check"}, "crc --check needs a LIST"},
+        {{"crc", "--check", "--value", "l"}, "--check takes the modes from the list"},
+        {{"tempname", "--create=1"}, "--create takes no value"},
         {{"des"}, "encrypt or decrypt"},
         {{"des", "scramble", "f"}, "encrypt or decrypt, not \"scramble\""},
         {{"des", "encrypt"}, "needs an input file"},
@@ -74,8 +95,32 @@ TEST(Usage, BadArgumentsGiveOneLineAndStatus2) {
         EXPECT_EQ(line_count(r.err), 1) << shown << r.err;
         EXPECT_EQ(r.err.rfind("brodix: ", 0), 0u) << shown << r.err;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << shown << r.err;
+        const std::string line = r.err.substr(0, r.err.find_first_of("\r\n"));
+        const std::string pointer = help_pointer(c.args);
+        EXPECT_TRUE(line.size() > pointer.size() && line.substr(line.size() - pointer.size()) == pointer)
+            << shown << r.err;
     }
 }
+
+TEST(Usage, ABadKeyInTheEnvironmentIsAUsageError) {
+    brodix_cli::scoped_env bad("BRODIX_DES_KEY", "not a key");
+    const auto r = run_brodix({"des", "encrypt", "in"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("BRODIX_DES_KEY holds no key: 16 hex digits expected (see brodix des --help)"),
+              std::string::npos)
+        << r.err;
+}
+
+#if !defined(_WIN32)
+// Help, version and results that cannot be written are failures of the work, not successes.
+TEST(Usage, AFailedWriteOfStandardOutputIsStatus1) {
+    for (const auto &args : {std::vector<std::string>{"--help"}, {"crc", "--help"}, {"--version"}, {"path"}}) {
+        const auto r = run_brodix(args, {}, {"", "/dev/full"});
+        EXPECT_EQ(r.status, 1) << args[0];
+        EXPECT_EQ(r.err, "brodix: cannot write standard output: No space left on device\n") << args[0];
+    }
+}
+#endif
 
 TEST(Usage, DesWithoutAnyKeyIsAUsageError) {
     brodix_cli::scoped_env no_key("BRODIX_DES_KEY", std::nullopt);

@@ -133,7 +133,8 @@ TEST_F(FileCrcCommand, WholeFilesAroundTheBlockSizeInEveryMode) {
     for (std::size_t n : {0u, 1u, 2u, 8191u, 8192u, 8193u, 3u * 8192u + 5u}) {
         bytes d(n);
         for (auto &c : d) c = static_cast<unsigned char>(rng());
-        const std::string p = dir_.write("f" + std::to_string(n), std::string(d.begin(), d.end())).string();
+        const std::string p =
+            dir_.write(std::string("f").append(std::to_string(n)), std::string(d.begin(), d.end())).string();
         for (const mode_case &m : modes) {
             std::int32_t result = untouched;
             ASSERT_EQ(crc(p, m.mode, &result), 0);

@@ -229,7 +229,8 @@ TEST(Array1Copy, CopiesRangeIncrementAndValues) {
     c = b;
     EXPECT_EQ(values(c), (std::vector<std::int32_t>{9, 16, 25, 36, 49}));
     EXPECT_EQ(c.cap, 10);
-    c = c;
+    const array1 &self = c;  // assignment to itself, through a reference as it happens in real code
+    c = self;
     EXPECT_EQ(values(c), (std::vector<std::int32_t>{9, 16, 25, 36, 49}));
 
     array1 d(0, 40, 2);

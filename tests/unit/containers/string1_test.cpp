@@ -124,7 +124,8 @@ TEST(String1Assign, EachAssignmentReplacesTheTextAndClearsTheRecord) {
 
 TEST(String1Assign, OwnTextAndPartsOfItAreReadBeforeTheBlockIsReleased) {
     string1 s("a text long enough to need a bigger block");
-    s = s;
+    const string1 &self = s;  // assignment to itself, through a reference as it happens in real code
+    s = self;
     EXPECT_STREQ(s.text(), "a text long enough to need a bigger block");
     s = s.text();
     EXPECT_STREQ(s.text(), "a text long enough to need a bigger block");

@@ -75,7 +75,7 @@ TYPED_TEST(CalcFile, EqualsTheBitwiseFunctionsWhateverTheBlockCount) {
     crc_test::random_source rng(31);
     for (std::uint32_t n : {0u, 1u, 2u, 8191u, 8192u, 8193u, 3u * 8192u + 5u}) {
         const bytes d = rng.data(n);
-        file_calc<TypeParam> fc(this->dir_.write("f" + std::to_string(n), as_text(d)));
+        file_calc<TypeParam> fc(this->dir_.write(std::string("f").append(std::to_string(n)), as_text(d)));
         for (std::int32_t t = 0; t < 4; ++t) {
             const std::uint32_t init = rng.next();
             const auto init16 = static_cast<std::uint16_t>(init);

@@ -91,7 +91,7 @@ TEST_F(FileCrc, EqualsTheBitwiseFunctionForEverySizeAndMode) {
     crc_test::random_source rng(41);
     for (std::uint32_t n : {0u, 1u, 2u, 8191u, 8192u, 8193u, 3u * 8192u + 5u}) {
         const bytes d = rng.data(n);
-        const std::string p = write("f" + std::to_string(n), std::string(d.begin(), d.end()));
+        const std::string p = write(std::string("f").append(std::to_string(n)), std::string(d.begin(), d.end()));
         for (const mode_case &m : modes) {
             std::int32_t result = untouched;
             ASSERT_EQ(file_crc(p.c_str(), m.mode, &result), 0);

@@ -145,11 +145,11 @@ TEST_F(Tempname, WorkingDirectoryOnNoDriveIsPointOne) {
     EXPECT_EQ(tempname("A:\\", out, 0), -1);
     EXPECT_EQ(recorded_errors(), (error_list{{"A0003:0047", 1}, {"A0004:0127", 1}}));
 #if !defined(_WIN32)
-    // Without TMP and TEMP the working directory is the one to use, and it cannot be read.
-    const char *names[] = {"TMP", "TEMP"};
-    std::string saved[2];
-    bool had[2];
-    for (int i = 0; i < 2; ++i) {
+    // Without TMP, TEMP and TMPDIR the working directory is the one to use, and it cannot be read.
+    const char *names[] = {"TMP", "TEMP", "TMPDIR"};
+    std::string saved[3];
+    bool had[3];
+    for (int i = 0; i < 3; ++i) {
         const char *v = std::getenv(names[i]);
         had[i] = v != nullptr;
         if (had[i]) saved[i] = v;
@@ -158,7 +158,7 @@ TEST_F(Tempname, WorkingDirectoryOnNoDriveIsPointOne) {
     reset_diag();
     EXPECT_EQ(tempname_env(out, 0), -1);
     EXPECT_EQ(recorded_errors(), (error_list{{"A0003:0047", 1}, {"A0004:0128", 1}}));
-    for (int i = 0; i < 2; ++i)
+    for (int i = 0; i < 3; ++i)
         if (had[i]) setenv(names[i], saved[i].c_str(), 1);
 #endif
 }

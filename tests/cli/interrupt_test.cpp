@@ -1,0 +1,172 @@
+// brodix interrupted half way: SIGINT, SIGTERM, SIGHUP and SIGXFSZ (sent, and raised by a file size limit) remove
+// every scratch file, leave the original as it was, and end the process with status 128 + the signal.
+#include <gtest/gtest.h>
+
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "run_brodix.h"
+#include "service_probe.h"
+#include "temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using brodix1d::testing::temp_dir;
+using brodix_cli::scoped_env;
+using brodix_cli::service;
+
+constexpr std::uint64_t big_size = 256ull << 20;
+
+// The contents of the big file: each 8-byte word holds its own index, so any changed byte is found.
+void fill_words(std::vector<std::uint64_t> &words, std::uint64_t first) {
+    for (std::size_t i = 0; i < words.size(); ++i) words[i] = first + i;
+}
+
+void write_big_file(const fs::path &p) {
+    std::ofstream out(p, std::ios::binary);
+    std::vector<std::uint64_t> words(1 << 17);
+    for (std::uint64_t done = 0; done < big_size; done += words.size() * 8) {
+        fill_words(words, done / 8);
+        out.write(reinterpret_cast<const char *>(words.data()), static_cast<std::streamsize>(words.size() * 8));
+    }
+}
+
+bool big_file_intact(const fs::path &p) {
+    if (fs::file_size(p) != big_size) return false;
+    std::ifstream in(p, std::ios::binary);
+    std::vector<std::uint64_t> words(1 << 17), want(1 << 17);
+    for (std::uint64_t done = 0; done < big_size; done += words.size() * 8) {
+        in.read(reinterpret_cast<char *>(words.data()), static_cast<std::streamsize>(words.size() * 8));
+        fill_words(want, done / 8);
+        if (!in || words != want) return false;
+    }
+    return true;
+}
+
+// A child brodix with standard input from `in` (default /dev/null) and its output thrown away, optionally under
+// a file size limit.
+pid_t start_brodix(const std::vector<std::string> &args, const std::string &in = "/dev/null",
+                   std::optional<rlim_t> file_size_limit = std::nullopt) {
+    std::vector<std::string> argv{brodix_cli::brodix_program()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int fd_in = ::open(in.c_str(), O_RDONLY);
+        const int fd_null = ::open("/dev/null", O_WRONLY);
+        if (fd_in < 0 || fd_null < 0) _exit(126);
+        dup2(fd_in, 0);
+        dup2(fd_null, 1);
+        dup2(fd_null, 2);
+        if (file_size_limit) {
+            const rlimit limit{*file_size_limit, *file_size_limit};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        std::vector<char *> v;
+        for (const std::string &a : argv) v.push_back(const_cast<char *>(a.c_str()));
+        v.push_back(nullptr);
+        execv(v[0], v.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+// The size of brodix's scratch file in `dir`, or nullopt while there is none.
+std::optional<std::uintmax_t> scratch_size(const fs::path &dir) {
+    std::error_code ec;
+    for (const auto &e : fs::directory_iterator(dir, ec)) {
+        if (e.path().filename().string().rfind(".brodix-", 0) != 0) continue;
+        const std::uintmax_t size = fs::file_size(e.path(), ec);
+        return ec ? 0 : size;
+    }
+    return std::nullopt;
+}
+
+// Waits until the child's scratch file in `dir` holds `bytes`; false when the child ended first.
+bool wait_for_scratch(pid_t pid, const fs::path &dir, std::uintmax_t bytes) {
+    for (;;) {
+        const auto size = scratch_size(dir);
+        if (size && *size >= bytes) return true;
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+// The exit status as a shell shows it: 128 + the signal for a process that a signal ended.
+int shell_status(pid_t pid) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+std::vector<std::string> folder_names(const fs::path &dir) {
+    std::vector<std::string> out;
+    for (const auto &e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+class Interrupt : public ::testing::Test {
+protected:
+    void SetUp() override { SKIP_UNLESS_BUILT(service::cipher); }
+    temp_dir dir_;
+    scoped_env key_{"BRODIX_DES_KEY", "0123456789ABCDEF"};
+};
+
+TEST_F(Interrupt, DesHalfWayThroughALargeFileLeavesNoScratchFileAndTheOriginal) {
+    const fs::path big = dir_ / "big";
+    write_big_file(big);
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGXFSZ}) {
+        const pid_t pid = start_brodix({"des", "encrypt", "--quiet", big.string()});
+        ASSERT_TRUE(wait_for_scratch(pid, dir_.path(), big_size / 2)) << "brodix ended before half way, signal " << sig;
+        ::kill(pid, sig);
+        EXPECT_EQ(shell_status(pid), 128 + sig) << strsignal(sig);
+        EXPECT_EQ(folder_names(dir_.path()), std::vector<std::string>{"big"}) << strsignal(sig);
+        EXPECT_TRUE(big_file_intact(big)) << strsignal(sig);
+    }
+}
+
+TEST_F(Interrupt, AFileSizeLimitReachedByTheScratchFile) {
+    const fs::path in = dir_.write("in", std::string(4 << 20, 'x'));
+    const pid_t pid = start_brodix({"des", "encrypt", in.string(), (dir_ / "out").string()}, "/dev/null", 1 << 20);
+    EXPECT_EQ(shell_status(pid), 128 + SIGXFSZ);
+    EXPECT_EQ(folder_names(dir_.path()), std::vector<std::string>{"in"});
+}
+
+TEST_F(Interrupt, CrcWhileCopyingStandardInputLeavesNoCopy) {
+    // --all reads standard input eight times, so brodix keeps a copy in TMPDIR; the writer holds the pipe open
+    // so that the copy is still being made when the signal comes.
+    SKIP_UNLESS_BUILT(service::file_crc);
+    temp_dir tmp;
+    scoped_env tmpdir("TMPDIR", tmp.path().string());
+    const fs::path fifo = dir_ / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const pid_t pid = start_brodix({"crc", "--all", "-"}, fifo.string());
+    const int writer = ::open(fifo.c_str(), O_WRONLY);
+    ASSERT_GE(writer, 0);
+    const std::string block(1 << 20, 'y');
+    ASSERT_EQ(::write(writer, block.data(), block.size()), static_cast<ssize_t>(block.size()));
+    ASSERT_TRUE(wait_for_scratch(pid, tmp.path(), 1 << 19));
+    ::kill(pid, SIGTERM);
+    EXPECT_EQ(shell_status(pid), 128 + SIGTERM);
+    ::close(writer);
+    EXPECT_TRUE(fs::is_empty(tmp.path()));
+}
+
+}  // namespace
+#endif
