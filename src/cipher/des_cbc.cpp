@@ -1,5 +1,3 @@
-#include <cstring>
-
 #include "cipher/des_engine.h"
 #include "cipher/des_lanes.h"
 
@@ -10,12 +8,7 @@ std::int32_t des_cbc(des_request &req) noexcept {
     if (req.direction == 0) {
         // Each block needs the ciphertext of the one before: one block at a time, on the table-driven path.
         des_schedule(req);
-        for (std::int32_t i = 0; i < blocks; ++i) {
-            unsigned char *block = req.text.at(8 * i);
-            for (unsigned k = 0; k < 8; ++k) block[k] ^= req.iv[k];
-            des_block(req, block);
-            std::memcpy(req.iv, block, 8);
-        }
+        des_cbc_encrypt_blocks(req, req.text.at(0), blocks, req.iv);
     } else if (req.direction == 1) {
         // Decryption of every block is independent of the others: the bitsliced batch engine.
         des_lanes_cbc_decrypt(req.key, req.iv, req.text.at(0), static_cast<std::size_t>(blocks));
