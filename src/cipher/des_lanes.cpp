@@ -49,13 +49,14 @@ const form_entry &entry(des_lanes form) noexcept {
 }
 
 // The form for a run of n blocks: the forced one, or else the narrowest available form that takes all n blocks
-// in one batch (a short buffer pays for a narrow batch only), or the widest available for longer runs.
+// in one batch (a short buffer pays for a narrow batch only), or the widest available for longer runs.  The
+// 64-bit form is the last resort: a batch of it costs more than a batch of any vector form.
 const form_entry &choose(std::size_t n) noexcept {
     const des_lanes f = forced.load(std::memory_order_relaxed);
     if (f != des_lanes::automatic) return entry(f);
     static const des_lanes best = des_lanes_best();
     for (const form_entry &e : forms) {
-        if (!des_lanes_available(e.form)) continue;
+        if (!des_lanes_available(e.form) || (e.form == des_lanes::portable && best != des_lanes::portable)) continue;
         if (e.batch >= n || e.form == best) return e;
     }
     return forms[0];
