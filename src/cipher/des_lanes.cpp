@@ -15,29 +15,30 @@ struct form_entry {
 // Narrowest first.
 constexpr form_entry forms[] = {
     {des_lanes::portable, 64, des_form::ecb_portable, des_form::cbc_decrypt_portable},
+#if BRODIX1D_DES_SSE2
     {des_lanes::sse2, 128, des_form::ecb_sse2, des_form::cbc_decrypt_sse2},
+#endif
+#if BRODIX1D_DES_AVX
     {des_lanes::avx2, 256, des_form::ecb_avx2, des_form::cbc_decrypt_avx2},
     {des_lanes::avx512, 512, des_form::ecb_avx512, des_form::cbc_decrypt_avx512},
+#endif
 };
 
 bool cpu_has(des_lanes form) noexcept {
-#if (defined(__x86_64__) || defined(_M_X64)) && (defined(__GNUC__) || defined(__clang__))
-    __builtin_cpu_init();
     switch (form) {
         case des_lanes::sse2:
-            return true;
-#if !defined(_WIN32)
+            return BRODIX1D_DES_SSE2;
+#if BRODIX1D_DES_AVX
         case des_lanes::avx2:
+            __builtin_cpu_init();
             return __builtin_cpu_supports("avx2");
         case des_lanes::avx512:
+            __builtin_cpu_init();
             return __builtin_cpu_supports("avx512f");
 #endif
         default:
             return form == des_lanes::automatic || form == des_lanes::portable;
     }
-#else
-    return form == des_lanes::automatic || form == des_lanes::portable;
-#endif
 }
 
 std::atomic<des_lanes> forced{des_lanes::automatic};
