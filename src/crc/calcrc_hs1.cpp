@@ -18,11 +18,11 @@ std::uint32_t byte_count(const buf_desc *buf) noexcept {
     return buf->length > 0 ? static_cast<std::uint32_t>(buf->length) : 0u;
 }
 
-std::uint16_t fast(const unsigned char *p, std::size_t n, std::uint16_t r, bool msb) noexcept {
-    return crc_engine::update16(p, n, r, msb);
+std::uint16_t fast(const unsigned char *p, std::size_t n, std::uint16_t r, bool msb, bool inverted) noexcept {
+    return crc_engine::crc16(p, n, r, msb, inverted);
 }
-std::uint32_t fast(const unsigned char *p, std::size_t n, std::uint32_t r, bool msb) noexcept {
-    return crc_engine::update32(p, n, r, msb);
+std::uint32_t fast(const unsigned char *p, std::size_t n, std::uint32_t r, bool msb, bool inverted) noexcept {
+    return crc_engine::crc32(p, n, r, msb, inverted);
 }
 
 // The inverted types complement the data bytes at positions 0 and 1 and the final register.  `standard` says
@@ -32,14 +32,12 @@ Reg table_crc(const Reg *table, bool standard, const unsigned char *data, std::u
               std::int32_t crc_kind) noexcept {
     const bool inverted = crc_kind == crc_msb_inv || crc_kind == crc_lsb_inv;
     const bool msb_first = crc_kind == crc_msb || crc_kind == crc_msb_inv;
+    if (standard) return fast(data, count, init, msb_first, inverted);
     Reg r = init;
     std::uint32_t i = 0;
     if (inverted)
         for (; i < count && i < crc_inverted_bytes; ++i) r = crc_slicing::step(table, r, data[i] ^ 0xFFu, msb_first);
-    if (standard)
-        r = fast(data + i, count - i, r, msb_first);
-    else
-        r = crc_slicing::bytewise(table, data + i, count - i, r, msb_first);
+    r = crc_slicing::bytewise(table, data + i, count - i, r, msb_first);
     if (inverted) r = static_cast<Reg>(~r);
     return r;
 }

@@ -94,14 +94,18 @@ BRODIX1D_T128 BRODIX1D_INLINE __m128i fold(__m128i x, __m128i k) {
 }
 
 // The register enters as a change of the first data bits: most significant bit first at the top of the first
-// block, least significant bit first at its bottom.
+// block, least significant bit first at its bottom.  Complementing the first two data bytes (the inverted
+// variants) is a change of the same bits.
 template <typename Reg, bool MsbFirst>
-BRODIX1D_T128 BRODIX1D_INLINE __m128i seed(Reg r) {
+BRODIX1D_T128 BRODIX1D_INLINE __m128i seed(Reg r, bool complement_first) {
     const std::uint64_t init = r;
-    if constexpr (MsbFirst)
-        return _mm_set_epi64x(static_cast<long long>(init << (64 - crc_slicing::width<Reg>)), 0);
-    else
-        return _mm_set_epi64x(0, static_cast<long long>(init));
+    if constexpr (MsbFirst) {
+        const std::uint64_t flip = complement_first ? std::uint64_t{0xFFFF} << 48 : 0;
+        return _mm_set_epi64x(static_cast<long long>((init << (64 - crc_slicing::width<Reg>)) ^ flip), 0);
+    } else {
+        const std::uint64_t flip = complement_first ? 0xFFFFu : 0u;
+        return _mm_set_epi64x(0, static_cast<long long>(init ^ flip));
+    }
 }
 
 // Folds the remaining whole blocks into acc, then runs the folded block (an ordinary 16-byte message from a zero
@@ -125,9 +129,9 @@ BRODIX1D_T128 BRODIX1D_INLINE Reg finish(__m128i acc, const unsigned char *p, st
 
 // 128-bit blocks, four at a time (n >= 16).
 template <typename Reg, bool MsbFirst>
-BRODIX1D_T128 Reg engine128(const unsigned char *p, std::size_t n, Reg r) {
+BRODIX1D_T128 Reg engine128(const unsigned char *p, std::size_t n, Reg r, bool flip) {
     using V = variant<Reg, MsbFirst>;
-    __m128i acc = _mm_xor_si128(load<MsbFirst>(p), seed<Reg, MsbFirst>(r));
+    __m128i acc = _mm_xor_si128(load<MsbFirst>(p), seed<Reg, MsbFirst>(r, flip));
     p += 16;
     n -= 16;
     if (n >= 48) {
@@ -166,11 +170,11 @@ BRODIX1D_T256 BRODIX1D_INLINE __m256i fold256(__m256i x, __m256i k) {
 
 // Two blocks per 256-bit vector, four vectors at a time (n >= 128).  Lane 0 of a vector holds the earlier block.
 template <typename Reg, bool MsbFirst>
-BRODIX1D_T256 Reg engine256(const unsigned char *p, std::size_t n, Reg r) {
+BRODIX1D_T256 Reg engine256(const unsigned char *p, std::size_t n, Reg r, bool flip) {
     using V = variant<Reg, MsbFirst>;
     const __m256i mask = _mm256_broadcastsi128_si256(reverse_mask());
     __m256i a0 = _mm256_xor_si256(load256<MsbFirst>(p, mask),
-                                  _mm256_inserti128_si256(_mm256_setzero_si256(), seed<Reg, MsbFirst>(r), 0));
+                                  _mm256_inserti128_si256(_mm256_setzero_si256(), seed<Reg, MsbFirst>(r, flip), 0));
     __m256i a1 = load256<MsbFirst>(p + 32, mask);
     __m256i a2 = load256<MsbFirst>(p + 64, mask);
     __m256i a3 = load256<MsbFirst>(p + 96, mask);
@@ -222,11 +226,11 @@ BRODIX1D_T512 BRODIX1D_INLINE __m512i fold512(__m512i x, __m512i k, __m512i d) {
 
 // Four blocks per 512-bit vector, four vectors at a time (n >= 256).
 template <typename Reg, bool MsbFirst>
-BRODIX1D_T512 Reg engine512(const unsigned char *p, std::size_t n, Reg r) {
+BRODIX1D_T512 Reg engine512(const unsigned char *p, std::size_t n, Reg r, bool flip) {
     using V = variant<Reg, MsbFirst>;
     const __m512i mask = _mm512_maskz_broadcast_i32x4(all_lanes, reverse_mask());
     __m512i a0 = _mm512_xor_si512(load512<MsbFirst>(p, mask),
-                                  _mm512_inserti32x4(_mm512_setzero_si512(), seed<Reg, MsbFirst>(r), 0));
+                                  _mm512_inserti32x4(_mm512_setzero_si512(), seed<Reg, MsbFirst>(r, flip), 0));
     __m512i a1 = load512<MsbFirst>(p + 64, mask);
     __m512i a2 = load512<MsbFirst>(p + 128, mask);
     __m512i a3 = load512<MsbFirst>(p + 192, mask);
@@ -258,10 +262,10 @@ BRODIX1D_T512 Reg engine512(const unsigned char *p, std::size_t n, Reg r) {
 }
 
 template <typename Reg, bool MsbFirst>
-Reg run(width w, const unsigned char *p, std::size_t n, Reg r) noexcept {
-    if (w == width::v512 && n >= 256) return engine512<Reg, MsbFirst>(p, n, r);
-    if (w >= width::v256 && n >= 128) return engine256<Reg, MsbFirst>(p, n, r);
-    return engine128<Reg, MsbFirst>(p, n, r);
+Reg run(width w, const unsigned char *p, std::size_t n, Reg r, bool flip) noexcept {
+    if (w == width::v512 && n >= 256) return engine512<Reg, MsbFirst>(p, n, r, flip);
+    if (w >= width::v256 && n >= 128) return engine256<Reg, MsbFirst>(p, n, r, flip);
+    return engine128<Reg, MsbFirst>(p, n, r, flip);
 }
 
 // What the processor has, by CPUID, and what the system saves on a switch, by XGETBV.
@@ -310,25 +314,25 @@ bool available(width w) noexcept {
     return false;
 }
 
-std::uint16_t update16(width w, const unsigned char *p, std::size_t n, std::uint16_t r, bool msb_first) noexcept {
-    return msb_first ? run<std::uint16_t, true>(w, p, n, r) : run<std::uint16_t, false>(w, p, n, r);
+std::uint16_t update16(width w, const unsigned char *p, std::size_t n, std::uint16_t r, bool msb_first,
+                       bool complement_first) noexcept {
+    return msb_first ? run<std::uint16_t, true>(w, p, n, r, complement_first)
+                     : run<std::uint16_t, false>(w, p, n, r, complement_first);
 }
 
-std::uint32_t update32(width w, const unsigned char *p, std::size_t n, std::uint32_t r, bool msb_first) noexcept {
-    return msb_first ? run<std::uint32_t, true>(w, p, n, r) : run<std::uint32_t, false>(w, p, n, r);
+std::uint32_t update32(width w, const unsigned char *p, std::size_t n, std::uint32_t r, bool msb_first,
+                       bool complement_first) noexcept {
+    return msb_first ? run<std::uint32_t, true>(w, p, n, r, complement_first)
+                     : run<std::uint32_t, false>(w, p, n, r, complement_first);
 }
 
 #else
 
 bool available(width) noexcept { return false; }
 
-std::uint16_t update16(width, const unsigned char *p, std::size_t n, std::uint16_t r, bool msb_first) noexcept {
-    return crc_slicing::update<std::uint16_t>(crc_tables::set_of(r, msb_first), p, n, r, msb_first);
-}
-
-std::uint32_t update32(width, const unsigned char *p, std::size_t n, std::uint32_t r, bool msb_first) noexcept {
-    return crc_slicing::update<std::uint32_t>(crc_tables::set_of(r, msb_first), p, n, r, msb_first);
-}
+// Never called: available() is false for every width.
+std::uint16_t update16(width, const unsigned char *, std::size_t, std::uint16_t r, bool, bool) noexcept { return r; }
+std::uint32_t update32(width, const unsigned char *, std::size_t, std::uint32_t r, bool, bool) noexcept { return r; }
 
 #endif
 

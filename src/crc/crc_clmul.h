@@ -22,8 +22,11 @@ inline constexpr std::size_t min_bytes = 16;
 bool available(width w) noexcept;
 
 // The plain CRC register after n (>= min_bytes) bytes at p from register r, by the engine of width w or a
-// narrower one for the parts too short for it.  Only call when available(w).
-std::uint16_t update16(width w, const unsigned char *p, std::size_t n, std::uint16_t r, bool msb_first) noexcept;
-std::uint32_t update32(width w, const unsigned char *p, std::size_t n, std::uint32_t r, bool msb_first) noexcept;
+// narrower one for the parts too short for it; with complement_first, as if bytes 0 and 1 were complemented.
+// Only call when available(w).
+std::uint16_t update16(width w, const unsigned char *p, std::size_t n, std::uint16_t r, bool msb_first,
+                       bool complement_first) noexcept;
+std::uint32_t update32(width w, const unsigned char *p, std::size_t n, std::uint32_t r, bool msb_first,
+                       bool complement_first) noexcept;
 
 }  // namespace brodix1d::crc_clmul

@@ -38,17 +38,28 @@ kind current() noexcept {
     return static_cast<kind>(c);
 }
 
+// With complement_first, bytes 0 and 1 count as complemented: the folding engines take that into their first
+// block, the tables take those two bytes one by one.
 template <typename Reg>
-Reg update(const unsigned char *p, std::size_t n, Reg r, bool msb_first) noexcept {
+Reg update(const unsigned char *p, std::size_t n, Reg r, bool msb_first, bool complement_first) noexcept {
     const kind k = current();
     if (k != kind::portable && n >= crc_clmul::min_bytes) {
         const auto w = static_cast<crc_clmul::width>(static_cast<int>(k));
         if constexpr (sizeof(Reg) == 2)
-            return crc_clmul::update16(w, p, n, r, msb_first);
+            return crc_clmul::update16(w, p, n, r, msb_first, complement_first);
         else
-            return crc_clmul::update32(w, p, n, r, msb_first);
+            return crc_clmul::update32(w, p, n, r, msb_first, complement_first);
     }
-    return crc_slicing::update<Reg>(crc_tables::set_of(r, msb_first), p, n, r, msb_first);
+    const Reg *set = crc_tables::set_of(r, msb_first);
+    if (complement_first)
+        for (std::size_t i = 0; i < 2 && n > 0; ++i, ++p, --n) r = crc_slicing::step(set, r, *p ^ 0xFFu, msb_first);
+    return crc_slicing::update<Reg>(set, p, n, r, msb_first);
+}
+
+template <typename Reg>
+Reg variant(const unsigned char *p, std::size_t n, Reg init, bool msb_first, bool inverted) noexcept {
+    const Reg r = update<Reg>(p, n, init, msb_first, inverted);
+    return inverted ? static_cast<Reg>(~r) : r;
 }
 
 }  // namespace
@@ -92,11 +103,19 @@ bool force(kind k) noexcept {
 void reset() noexcept { chosen.store(static_cast<int>(choose()), std::memory_order_relaxed); }
 
 std::uint16_t update16(const unsigned char *p, std::size_t n, std::uint16_t r, bool msb_first) noexcept {
-    return update<std::uint16_t>(p, n, r, msb_first);
+    return update<std::uint16_t>(p, n, r, msb_first, false);
 }
 
 std::uint32_t update32(const unsigned char *p, std::size_t n, std::uint32_t r, bool msb_first) noexcept {
-    return update<std::uint32_t>(p, n, r, msb_first);
+    return update<std::uint32_t>(p, n, r, msb_first, false);
+}
+
+std::uint16_t crc16(const unsigned char *p, std::size_t n, std::uint16_t init, bool msb_first, bool inverted) noexcept {
+    return variant<std::uint16_t>(p, n, init, msb_first, inverted);
+}
+
+std::uint32_t crc32(const unsigned char *p, std::size_t n, std::uint32_t init, bool msb_first, bool inverted) noexcept {
+    return variant<std::uint32_t>(p, n, init, msb_first, inverted);
 }
 
 }  // namespace brodix1d::crc_engine

@@ -30,4 +30,8 @@ void reset() noexcept;
 std::uint16_t update16(const unsigned char *p, std::size_t n, std::uint16_t r, bool msb_first) noexcept;
 std::uint32_t update32(const unsigned char *p, std::size_t n, std::uint32_t r, bool msb_first) noexcept;
 
+// A whole variant: the inverted ones complement the first two data bytes (or the only one) and the result.
+std::uint16_t crc16(const unsigned char *p, std::size_t n, std::uint16_t init, bool msb_first, bool inverted) noexcept;
+std::uint32_t crc32(const unsigned char *p, std::size_t n, std::uint32_t init, bool msb_first, bool inverted) noexcept;
+
 }  // namespace brodix1d::crc_engine
