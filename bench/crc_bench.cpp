@@ -74,6 +74,18 @@ void ours(benchmark::State &state) {
     bytes_done(state, n);
 }
 
+// The buffer operation alone, its table built once beforehand: the part of a computation that the engines do.
+void ours_buffer_only(benchmark::State &state) {
+    auto &data = bench_buffer();
+    const auto n = static_cast<std::size_t>(state.range(1));
+    brodix1d::buf_desc desc(static_cast<std::int32_t>(n), const_cast<unsigned char *>(data.data()));
+    brodix1d::calcrc_hs1 calc;
+    const auto t = static_cast<std::int32_t>(state.range(0));
+    if (calc.build_table32(t) != 0) state.SkipWithError("no table");
+    for (auto _ : state) benchmark::DoNotOptimize(calc.buf_crc32(&desc, 0, t));
+    bytes_done(state, n);
+}
+
 void isal_crc16_t10dif(benchmark::State &state) {
     auto &data = bench_buffer();
     const auto n = static_cast<std::size_t>(state.range(0));
@@ -134,6 +146,7 @@ void read_loop(benchmark::State &state) {
 
 BENCHMARK(ours<16>)->ArgNames({"type", "bytes"})->ArgsProduct({{0, 1, 2, 3}, {big, small}});
 BENCHMARK(ours<32>)->ArgNames({"type", "bytes"})->ArgsProduct({{0, 1, 2, 3}, {big, small}});
+BENCHMARK(ours_buffer_only)->ArgNames({"type", "bytes"})->ArgsProduct({{0, 2}, {big, small}});
 BENCHMARK(isal_crc16_t10dif)->ArgName("bytes")->Arg(big)->Arg(small);
 BENCHMARK(isal_crc32_ieee)->ArgName("bytes")->Arg(big)->Arg(small);
 BENCHMARK(isal_crc32_gzip_refl)->ArgName("bytes")->Arg(big)->Arg(small);

@@ -246,7 +246,10 @@ BRODIX1D_T512 Reg engine512(const unsigned char *p, std::size_t n, Reg r, bool f
         n -= 256;
     }
     const __m512i k4 = pair512(V::k4);
-    __m512i acc = fold512(a0, pair512(V::k12), fold512(a1, pair512(V::k8), fold512(a2, k4, a3)));
+    // Three independent folds onto the last vector, so that their multiplications overlap.
+    const __m512i zero = _mm512_setzero_si512();
+    __m512i acc = _mm512_ternarylogic_epi64(fold512(a0, pair512(V::k12), a3), fold512(a1, pair512(V::k8), zero),
+                                            fold512(a2, k4, zero), 0x96);
     while (n >= 64) {
         acc = fold512(acc, k4, load512<MsbFirst>(p, mask));
         p += 64;
