@@ -1,11 +1,21 @@
 // Command (4, 125) as a host sees it: the record, the stored checksum and the diagnostic context.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
+
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include "brodix1d.h"
 #include "module_session.h"
@@ -143,6 +153,64 @@ TEST_F(FileCrcCommand, WholeFilesAroundTheBlockSizeInEveryMode) {
         }
     }
 }
+
+// Long files at odd lengths go through the folding engines of the processor (or the table path where it has
+// none, or where BRODIX1D_CRC_ENGINE asks for it).
+TEST_F(FileCrcCommand, LongFilesAtOddLengthsInEveryMode) {
+    std::mt19937 rng(52);
+    for (std::size_t n : {4096u + 1u, 65536u + 255u, 300001u}) {
+        bytes d(n);
+        for (auto &c : d) c = static_cast<unsigned char>(rng());
+        const std::string p = dir_.write("f" + std::to_string(n), std::string(d.begin(), d.end())).string();
+        for (const mode_case &m : modes) {
+            std::int32_t result = untouched;
+            ASSERT_EQ(crc(p, m.mode, &result), 0);
+            EXPECT_EQ(static_cast<std::uint32_t>(result), reference(m, d)) << "n=" << n << " mode " << int{m.mode};
+        }
+    }
+}
+
+#if defined(__linux__)
+// A file in /proc reports a length of 0 but has content.
+TEST_F(FileCrcCommand, AFileThatReportsNoLength) {
+    std::ifstream in("/proc/version", std::ios::binary);
+    const bytes d((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(d.empty());
+    for (const mode_case &m : modes) {
+        std::int32_t result = untouched;
+        ASSERT_EQ(crc("/proc/version", m.mode, &result), 0);
+        EXPECT_EQ(static_cast<std::uint32_t>(result), reference(m, d)) << "mode " << int{m.mode};
+    }
+}
+#endif
+
+#if !defined(_WIN32)
+// A FIFO fed by another thread in pieces, the first byte alone.
+TEST_F(FileCrcCommand, AFifo) {
+    const std::string p = (dir_ / "fifo").string();
+    ASSERT_EQ(mkfifo(p.c_str(), 0600), 0);
+    std::mt19937 rng(53);
+    bytes d(100000);
+    for (auto &c : d) c = static_cast<unsigned char>(rng());
+    for (const mode_case &m : modes) {
+        std::thread feeder([&] {
+            const int fd = open(p.c_str(), O_WRONLY);
+            ASSERT_GE(fd, 0);
+            std::size_t at = 0;
+            for (std::size_t piece : {std::size_t{1}, std::size_t{3000}, d.size()}) {
+                const std::size_t n = std::min(piece, d.size() - at);
+                ASSERT_EQ(::write(fd, d.data() + at, n), static_cast<ssize_t>(n));
+                at += n;
+            }
+            close(fd);
+        });
+        std::int32_t result = untouched;
+        EXPECT_EQ(crc(p, m.mode, &result), 0);
+        feeder.join();
+        EXPECT_EQ(static_cast<std::uint32_t>(result), reference(m, d)) << "mode " << int{m.mode};
+    }
+}
+#endif
 
 TEST_F(FileCrcCommand, MissingFileIsPointOneAndLeavesTheResult) {
     std::int32_t result = untouched;
