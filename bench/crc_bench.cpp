@@ -158,6 +158,7 @@ BENCHMARK(read_loop)->Unit(benchmark::kMillisecond);
 class ratio_reporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> best;
+    ratio_reporter() : ConsoleReporter(OO_None) {}
     void ReportRuns(const std::vector<Run> &runs) override {
         for (const Run &r : runs) {
             if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;

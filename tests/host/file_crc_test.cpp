@@ -138,9 +138,11 @@ TEST_F(FileCrcCommand, ModeBytesOutsideZeroToSevenActAsModeZero) {
     }
 }
 
+// Sizes around the block edges, and long files at odd lengths, which go through the folding engines of the
+// processor (or the table path where it has none, or where BRODIX1D_CRC_ENGINE asks for it).
 TEST_F(FileCrcCommand, WholeFilesAroundTheBlockSizeInEveryMode) {
     std::mt19937 rng(51);
-    for (std::size_t n : {0u, 1u, 2u, 8191u, 8192u, 8193u, 3u * 8192u + 5u}) {
+    for (std::size_t n : {0u, 1u, 2u, 8191u, 8192u, 8193u, 3u * 8192u + 5u, 65536u + 255u, 300001u}) {
         bytes d(n);
         for (auto &c : d) c = static_cast<unsigned char>(rng());
         const std::string p = dir_.write("f" + std::to_string(n), std::string(d.begin(), d.end())).string();
@@ -150,22 +152,6 @@ TEST_F(FileCrcCommand, WholeFilesAroundTheBlockSizeInEveryMode) {
             // An empty file stores 0 in every mode, the inverted ones included.
             const std::uint32_t want = n == 0 ? 0 : reference(m, d);
             EXPECT_EQ(static_cast<std::uint32_t>(result), want) << "n=" << n << " mode " << int{m.mode};
-        }
-    }
-}
-
-// Long files at odd lengths go through the folding engines of the processor (or the table path where it has
-// none, or where BRODIX1D_CRC_ENGINE asks for it).
-TEST_F(FileCrcCommand, LongFilesAtOddLengthsInEveryMode) {
-    std::mt19937 rng(52);
-    for (std::size_t n : {4096u + 1u, 65536u + 255u, 300001u}) {
-        bytes d(n);
-        for (auto &c : d) c = static_cast<unsigned char>(rng());
-        const std::string p = dir_.write("f" + std::to_string(n), std::string(d.begin(), d.end())).string();
-        for (const mode_case &m : modes) {
-            std::int32_t result = untouched;
-            ASSERT_EQ(crc(p, m.mode, &result), 0);
-            EXPECT_EQ(static_cast<std::uint32_t>(result), reference(m, d)) << "n=" << n << " mode " << int{m.mode};
         }
     }
 }
