@@ -95,17 +95,19 @@ BRODIX1D_T128 BRODIX1D_INLINE __m128i fold(__m128i x, __m128i k) {
 
 // The register enters as a change of the first data bits: most significant bit first at the top of the first
 // block, least significant bit first at its bottom.  Complementing the first two data bytes (the inverted
-// variants) is a change of the same bits.
+// variants) is a change of the same bits.  The change as the {low, high} qwords of the first block:
+template <typename Reg, bool MsbFirst>
+constexpr fold_pair seed_qwords(Reg r, bool complement_first) {
+    const std::uint64_t init = r;
+    if constexpr (MsbFirst)
+        return {0, (init << (64 - crc_slicing::width<Reg>)) ^ (complement_first ? std::uint64_t{0xFFFF} << 48 : 0)};
+    else
+        return {init ^ (complement_first ? 0xFFFFu : 0u), 0};
+}
+
 template <typename Reg, bool MsbFirst>
 BRODIX1D_T128 BRODIX1D_INLINE __m128i seed(Reg r, bool complement_first) {
-    const std::uint64_t init = r;
-    if constexpr (MsbFirst) {
-        const std::uint64_t flip = complement_first ? std::uint64_t{0xFFFF} << 48 : 0;
-        return _mm_set_epi64x(static_cast<long long>((init << (64 - crc_slicing::width<Reg>)) ^ flip), 0);
-    } else {
-        const std::uint64_t flip = complement_first ? 0xFFFFu : 0u;
-        return _mm_set_epi64x(0, static_cast<long long>(init ^ flip));
-    }
+    return pair(seed_qwords<Reg, MsbFirst>(r, complement_first));
 }
 
 // Folds the remaining whole blocks into acc, then runs the folded block (an ordinary 16-byte message from a zero
@@ -162,6 +164,10 @@ BRODIX1D_T256 BRODIX1D_INLINE __m256i load256(const unsigned char *p, __m256i ma
         return v;
 }
 
+BRODIX1D_T256 BRODIX1D_INLINE __m256i seed256(const fold_pair &q) {
+    return _mm256_set_epi64x(0, 0, static_cast<long long>(q.hi), static_cast<long long>(q.lo));
+}
+
 BRODIX1D_T256 BRODIX1D_INLINE __m256i pair256(const fold_pair &k) { return _mm256_broadcastsi128_si256(pair(k)); }
 
 BRODIX1D_T256 BRODIX1D_INLINE __m256i fold256(__m256i x, __m256i k) {
@@ -173,8 +179,7 @@ template <typename Reg, bool MsbFirst>
 BRODIX1D_T256 Reg engine256(const unsigned char *p, std::size_t n, Reg r, bool flip) {
     using V = variant<Reg, MsbFirst>;
     const __m256i mask = _mm256_broadcastsi128_si256(reverse_mask());
-    __m256i a0 = _mm256_xor_si256(load256<MsbFirst>(p, mask),
-                                  _mm256_inserti128_si256(_mm256_setzero_si256(), seed<Reg, MsbFirst>(r, flip), 0));
+    __m256i a0 = _mm256_xor_si256(load256<MsbFirst>(p, mask), seed256(seed_qwords<Reg, MsbFirst>(r, flip)));
     __m256i a1 = load256<MsbFirst>(p + 32, mask);
     __m256i a2 = load256<MsbFirst>(p + 64, mask);
     __m256i a3 = load256<MsbFirst>(p + 96, mask);
@@ -214,6 +219,10 @@ BRODIX1D_T512 BRODIX1D_INLINE __m512i load512(const unsigned char *p, __m512i ma
         return v;
 }
 
+BRODIX1D_T512 BRODIX1D_INLINE __m512i seed512(const fold_pair &q) {
+    return _mm512_set_epi64(0, 0, 0, 0, 0, 0, static_cast<long long>(q.hi), static_cast<long long>(q.lo));
+}
+
 BRODIX1D_T512 BRODIX1D_INLINE __m512i pair512(const fold_pair &k) {
     return _mm512_maskz_broadcast_i32x4(all_lanes, pair(k));
 }
@@ -229,8 +238,7 @@ template <typename Reg, bool MsbFirst>
 BRODIX1D_T512 Reg engine512(const unsigned char *p, std::size_t n, Reg r, bool flip) {
     using V = variant<Reg, MsbFirst>;
     const __m512i mask = _mm512_maskz_broadcast_i32x4(all_lanes, reverse_mask());
-    __m512i a0 = _mm512_xor_si512(load512<MsbFirst>(p, mask),
-                                  _mm512_inserti32x4(_mm512_setzero_si512(), seed<Reg, MsbFirst>(r, flip), 0));
+    __m512i a0 = _mm512_xor_si512(load512<MsbFirst>(p, mask), seed512(seed_qwords<Reg, MsbFirst>(r, flip)));
     __m512i a1 = load512<MsbFirst>(p + 64, mask);
     __m512i a2 = load512<MsbFirst>(p + 128, mask);
     __m512i a3 = load512<MsbFirst>(p + 192, mask);
