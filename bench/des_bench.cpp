@@ -77,15 +77,16 @@ constexpr work kWork[] = {{"ecb_encrypt", DES_MODE_ECB, DES_ENCRYPT},
                           {"cbc_encrypt", DES_MODE_CBC, DES_ENCRYPT},
                           {"cbc_decrypt", DES_MODE_CBC, DES_DECRYPT}};
 
+// Short buffers (one block, one cache line), where the key schedule weighs most, and long ones.
+constexpr std::int64_t kSizes[] = {8, 64, 64 << 10, 1 << 20};
+
 void register_all() {
     for (const work &w : kWork) {
         const std::string base = std::string("des/") + w.name;
-        benchmark::RegisterBenchmark((base + "/command").c_str(), command, w.mode, w.direction)
-            ->Arg(64 << 10)
-            ->Arg(1 << 20);
-        benchmark::RegisterBenchmark((base + "/openssl").c_str(), openssl, w.mode, w.direction)
-            ->Arg(64 << 10)
-            ->Arg(1 << 20);
+        for (const std::int64_t size : kSizes) {
+            benchmark::RegisterBenchmark((base + "/command").c_str(), command, w.mode, w.direction)->Arg(size);
+            benchmark::RegisterBenchmark((base + "/openssl").c_str(), openssl, w.mode, w.direction)->Arg(size);
+        }
     }
 }
 
@@ -104,12 +105,13 @@ public:
         ConsoleReporter::Finalize();
         std::printf("\n%-14s %8s %16s %16s %8s\n", "work", "bytes", "command MiB/s", "OpenSSL MiB/s", "ratio");
         for (const work &w : kWork) {
-            for (const char *size : {"65536", "1048576"}) {
+            for (const std::int64_t bytes : kSizes) {
+                const std::string size = std::to_string(bytes);
                 const std::string base = std::string("des/") + w.name;
                 const auto c = speed_.find(base + "/command/" + size);
                 const auto o = speed_.find(base + "/openssl/" + size);
                 if (c == speed_.end() || o == speed_.end()) continue;
-                std::printf("%-14s %8s %16.1f %16.1f %8.2f\n", w.name, size, c->second / 1048576.0,
+                std::printf("%-14s %8s %16.1f %16.1f %8.2f\n", w.name, size.c_str(), c->second / 1048576.0,
                             o->second / 1048576.0, c->second / o->second);
             }
         }

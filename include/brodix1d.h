@@ -98,7 +98,9 @@ typedef struct lib_info {
     uint8_t info_text[23];     /* stored bytes, not used by the module */
 } lib_info;
 
-/* (0, 0x8000): DES over buffer[0 .. length) in place, whole 8-byte blocks only. */
+/* (0, 0x8000): DES over buffer[0 .. length) in place, whole 8-byte blocks only.
+ * Constant-time (no table look-up, no branch by key, data or IV): ECB in both directions and CBC decryption.
+ * Not constant-time: CBC encryption, which runs block by block on table look-ups indexed by key and data bits. */
 typedef struct des_args {
     uint8_t *buffer;
     int32_t length;

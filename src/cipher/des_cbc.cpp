@@ -1,28 +1,17 @@
-#include <cstring>
-
 #include "cipher/des_engine.h"
+#include "cipher/des_lanes.h"
 
 namespace brodix1d {
 
 std::int32_t des_cbc(des_request &req) noexcept {
-    des_schedule(req);
     const std::int32_t blocks = des_block_count(req);
     if (req.direction == 0) {
-        for (std::int32_t i = 0; i < blocks; ++i) {
-            unsigned char *block = req.text.at(8 * i);
-            for (unsigned k = 0; k < 8; ++k) block[k] ^= req.iv[k];
-            des_block(req, block);
-            std::memcpy(req.iv, block, 8);
-        }
+        // Each block needs the ciphertext of the one before: one block at a time, on the table-driven path.
+        des_schedule(req);
+        des_cbc_encrypt_blocks(req, req.text.at(0), blocks, req.iv);
     } else if (req.direction == 1) {
-        for (std::int32_t i = 0; i < blocks; ++i) {
-            unsigned char *block = req.text.at(8 * i);
-            unsigned char kept[8];
-            std::memcpy(kept, block, 8);
-            des_block(req, block);
-            for (unsigned k = 0; k < 8; ++k) block[k] ^= req.iv[k];
-            std::memcpy(req.iv, kept, 8);
-        }
+        // Decryption of every block is independent of the others: the bitsliced batch engine.
+        des_lanes_cbc_decrypt(req.key, req.iv, req.text.at(0), static_cast<std::size_t>(blocks));
     }
     return 0;
 }

@@ -1,11 +1,11 @@
 #include "cipher/des_engine.h"
+#include "cipher/des_lanes.h"
 
 namespace brodix1d {
 
 std::int32_t des_ecb(des_request &req) noexcept {
-    des_schedule(req);
-    const std::int32_t blocks = des_block_count(req);
-    for (std::int32_t i = 0; i < blocks; ++i) des_block(req, req.text.at(8 * i));
+    // Every block is independent: all of them go through the bitsliced batch engine, which needs no round keys.
+    des_lanes_ecb(req.key, req.direction == 0, req.text.at(0), static_cast<std::size_t>(des_block_count(req)));
     return 0;
 }
 

@@ -28,6 +28,11 @@ void des_schedule(des_request &req) noexcept;
 // Encrypts (req.direction 0) or decrypts (any other value) the 8 bytes at block in place with req.subkeys.
 void des_block(const des_request &req, unsigned char *block) noexcept;
 
+// CBC encryption of the blocks at p in order with req.subkeys, chained from chain, which ends as the last
+// ciphertext block.  The table-driven single-block path: the S-box look-ups are indexed by key and data bits.
+void des_cbc_encrypt_blocks(const des_request &req, unsigned char *p, std::int32_t blocks,
+                            unsigned char *chain) noexcept;
+
 // Number of whole 8-byte blocks in req.text; none for a length below 8, negative lengths included.
 inline std::int32_t des_block_count(const des_request &req) noexcept {
     return req.text.length > 0 ? req.text.length / 8 : 0;

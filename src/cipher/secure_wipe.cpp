@@ -1,12 +1,13 @@
 #include "cipher/secure_wipe.h"
 
+#include <cstring>
+
 namespace brodix1d {
 
 void secure_wipe(void *p, std::size_t n) noexcept {
-    // Stores through a volatile pointer are observable behaviour; the barrier after them also keeps the compiler
-    // from treating the memory as dead at the caller.
-    volatile unsigned char *v = static_cast<volatile unsigned char *>(p);
-    for (std::size_t i = 0; i < n; ++i) v[i] = 0;
+    // A plain memset at full speed (the engine wipes kilobytes of working state on every call); the barrier after
+    // it tells the compiler that the memory may be read, so the stores cannot be dropped as dead.
+    std::memset(p, 0, n);
     __asm__ __volatile__("" : : "r"(p) : "memory");
 }
 

@@ -1,7 +1,5 @@
 // The whole-file computation of calcrc1 (inherited by calcrc_hs1): the file is read in 8192-byte blocks into
 // one buffer and each block goes through the object's own buffer computation, the register carried on.
-#include <cstring>
-
 #include "containers/smem1.h"
 #include "crc/calcrc1.h"
 #include "crc/crc_params.h"
@@ -27,48 +25,32 @@ Reg whole_file(calcrc1 &calc, stdfio1 *file, Reg init, std::int32_t crc_kind, Bl
         calc.status = buffer.status;
         return init;
     }
-    std::int32_t reported = 0;
-    if (file->remaining(&reported) != 0) {
-        calc.status = file->get_status();
-        return init;
-    }
-    // A position past the end leaves nothing to read.
-    const std::uint32_t len = reported > 0 ? static_cast<std::uint32_t>(reported) : 0u;
     buf_desc desc(crc_file_block, buffer.data());
-    if (len == 0) return init;
-
     const std::int32_t work = plain_kind(crc_kind);
     const bool inverted = is_inverted(crc_kind);
-    bool first_done = false;
+    // The file is read until it delivers nothing more, whatever length it reports: files that report none
+    // (/proc, FIFOs, pipes), files beyond 32-bit lengths and files that shrink or grow while they are read give
+    // the CRC of the bytes they delivered.  Each block goes through the object's own buffer computation.
+    std::uint64_t total = 0;
     Reg r = init;
-    const auto next_block = [&](std::uint32_t n) noexcept {
-        const int got = file->read(buffer.data(), 1, n);
-        if (got < 0) {
-            calc.status = file->get_status();
-            return false;
-        }
-        // A short read (the file shrank since its length was taken) is no failure: the computation still covers
-        // the reported length, with zeros in place of the bytes that were not there, never stale or unset ones.
-        if (got == 1) {
-            const auto have = file->count > 0 ? static_cast<std::uint32_t>(file->count) : 0u;
-            if (have < n) std::memset(buffer.data() + have, 0, n - have);
-        }
-        if (!first_done && inverted) {
-            first_done = true;
-            buffer.data()[0] ^= 0xFFu;
-            buffer.data()[1] ^= 0xFFu;
-        }
-        desc.length = static_cast<std::int32_t>(n);
-        r = block(&desc, r, work);
-        return true;
-    };
-    std::uint32_t offset = 0;
     constexpr auto full = static_cast<std::uint32_t>(crc_file_block);
-    while (offset + full < len) {
-        offset += full;
-        if (!next_block(full)) return init;
+    for (;;) {
+        if (file->read(buffer.data(), 1, full) < 0) {
+            calc.status = file->get_status();
+            return init;
+        }
+        const std::uint32_t got = file->count > 0 ? static_cast<std::uint32_t>(file->count) : 0u;
+        if (got == 0) break;
+        // The first two bytes of the file may arrive in two reads (a pipe can deliver one byte at a time).
+        if (inverted)
+            for (std::uint64_t pos = total; pos < crc_inverted_bytes && pos - total < got; ++pos)
+                buffer.data()[pos - total] ^= 0xFFu;
+        total += got;
+        desc.length = static_cast<std::int32_t>(got);
+        r = block(&desc, r, work);
     }
-    if (!next_block(len - offset)) return init;
+    // An empty file gives init, without the final complement even for the inverted types.
+    if (total == 0) return init;
     return inverted ? static_cast<Reg>(~r) : r;
 }
 

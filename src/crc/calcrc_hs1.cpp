@@ -1,8 +1,11 @@
 #include "crc/calcrc_hs1.h"
 
-#include "crc/crc_clmul.h"
+#include <cstring>
+
+#include "crc/crc_engine.h"
 #include "crc/crc_params.h"
 #include "crc/crc_slicing.h"
+#include "crc/crc_tables.h"
 #include "platform/heap.h"
 
 namespace brodix1d {
@@ -15,38 +18,39 @@ std::uint32_t byte_count(const buf_desc *buf) noexcept {
     return buf->length > 0 ? static_cast<std::uint32_t>(buf->length) : 0u;
 }
 
-// Long runs go through carry-less multiplication where the processor has it, the rest through table slicing.
-std::uint16_t run(const std::uint16_t *set, const unsigned char *p, std::size_t n, std::uint16_t r, bool msb) noexcept {
-    if (n >= crc_clmul::min_bytes && crc_clmul::available()) return crc_clmul::update16(set, p, n, r, msb);
-    return crc_slicing::update(set, p, n, r, msb);
+std::uint16_t fast(const unsigned char *p, std::size_t n, std::uint16_t r, bool msb, bool inverted) noexcept {
+    return crc_engine::crc16(p, n, r, msb, inverted);
+}
+std::uint32_t fast(const unsigned char *p, std::size_t n, std::uint32_t r, bool msb, bool inverted) noexcept {
+    return crc_engine::crc32(p, n, r, msb, inverted);
 }
 
-std::uint32_t run(const std::uint32_t *set, const unsigned char *p, std::size_t n, std::uint32_t r, bool msb) noexcept {
-    if (n >= crc_clmul::min_bytes && crc_clmul::available()) return crc_clmul::update32(set, p, n, r, msb);
-    return crc_slicing::update(set, p, n, r, msb);
-}
-
-// The inverted types complement the data bytes at positions 0 and 1 and the final register.
+// The inverted types complement the data bytes at positions 0 and 1 and the final register.  `standard` says
+// that the table holds exactly the standard entries of this bit order, so the engine may stand in for it.
 template <typename Reg>
-Reg table_crc(const Reg *set, const unsigned char *data, std::uint32_t count, Reg init,
+Reg table_crc(const Reg *table, bool standard, const unsigned char *data, std::uint32_t count, Reg init,
               std::int32_t crc_kind) noexcept {
     const bool inverted = crc_kind == crc_msb_inv || crc_kind == crc_lsb_inv;
     const bool msb_first = crc_kind == crc_msb || crc_kind == crc_msb_inv;
+    if (standard) return fast(data, count, init, msb_first, inverted);
     Reg r = init;
     std::uint32_t i = 0;
     if (inverted)
-        for (; i < count && i < crc_inverted_bytes; ++i) r = crc_slicing::step(set, r, data[i] ^ 0xFFu, msb_first);
-    r = run(set, data + i, count - i, r, msb_first);
+        for (; i < count && i < crc_inverted_bytes; ++i) r = crc_slicing::step(table, r, data[i] ^ 0xFFu, msb_first);
+    r = crc_slicing::bytewise(table, data + i, count - i, r, msb_first);
     if (inverted) r = static_cast<Reg>(~r);
     return r;
 }
 
-template <typename Reg>
-Reg *new_table_set() noexcept {
-    return static_cast<Reg *>(platform::heap_alloc(crc_slicing::set_entries * sizeof(Reg)));
-}
-
 bool valid_type(std::int32_t crc_kind) noexcept { return crc_kind >= 0 && crc_kind <= 3; }
+
+// A fresh 256-entry table holding the standard entries of the bit order (copied from the compile-time set).
+template <typename Reg>
+Reg *new_table(bool msb) noexcept {
+    auto *t = static_cast<Reg *>(platform::heap_alloc(crc_slicing::entries * sizeof(Reg)));
+    if (t != nullptr) std::memcpy(t, crc_tables::set_of(Reg{}, msb), crc_slicing::entries * sizeof(Reg));
+    return t;
+}
 
 }  // namespace
 
@@ -59,12 +63,14 @@ calcrc_hs1::~calcrc_hs1() {
 
 std::uint16_t calcrc_hs1::buf_crc16(buf_desc *buf, std::uint16_t init, std::int32_t crc_kind) noexcept {
     if (!valid_type(crc_kind)) return init;
-    return table_crc<std::uint16_t>(table16, buf->base, byte_count(buf), init, crc_kind);
+    const bool standard = table16 != nullptr && table16 == own16_ && own16_msb_ == msb_table(crc_kind);
+    return table_crc<std::uint16_t>(table16, standard, buf->base, byte_count(buf), init, crc_kind);
 }
 
 std::uint32_t calcrc_hs1::buf_crc32(buf_desc *buf, std::uint32_t init, std::int32_t crc_kind) noexcept {
     if (!valid_type(crc_kind)) return init;
-    return table_crc<std::uint32_t>(table32, buf->base, byte_count(buf), init, crc_kind);
+    const bool standard = table32 != nullptr && table32 == own32_ && own32_msb_ == msb_table(crc_kind);
+    return table_crc<std::uint32_t>(table32, standard, buf->base, byte_count(buf), init, crc_kind);
 }
 
 std::uint16_t calcrc_hs1::crc16() noexcept {
@@ -84,36 +90,38 @@ std::uint32_t calcrc_hs1::crc32() noexcept {
 std::int32_t calcrc_hs1::build_table16(std::int32_t crc_kind) noexcept {
     // A table left from an earlier direct build is released rather than lost.
     platform::heap_free(table16);
-    table16 = new_table_set<std::uint16_t>();
+    own16_msb_ = msb_table(crc_kind);
+    table16 = new_table<std::uint16_t>(own16_msb_);
+    own16_ = table16;
     if (table16 == nullptr) {
         status = crc_alloc_failed;
         return -1;
     }
-    const bool msb = msb_table(crc_kind);
-    crc_slicing::fill<std::uint16_t>(table16, msb, msb ? crc16_poly_msb : crc16_poly_lsb);
     return 0;
 }
 
 std::int32_t calcrc_hs1::build_table32(std::int32_t crc_kind) noexcept {
     platform::heap_free(table32);
-    table32 = new_table_set<std::uint32_t>();
+    own32_msb_ = msb_table(crc_kind);
+    table32 = new_table<std::uint32_t>(own32_msb_);
+    own32_ = table32;
     if (table32 == nullptr) {
         status = crc_alloc_failed;
         return -1;
     }
-    const bool msb = msb_table(crc_kind);
-    crc_slicing::fill<std::uint32_t>(table32, msb, msb ? crc32_poly_msb : crc32_poly_lsb);
     return 0;
 }
 
 void calcrc_hs1::free_table16() noexcept {
     platform::heap_free(table16);
     table16 = nullptr;
+    own16_ = nullptr;
 }
 
 void calcrc_hs1::free_table32() noexcept {
     platform::heap_free(table32);
     table32 = nullptr;
+    own32_ = nullptr;
 }
 
 }  // namespace brodix1d

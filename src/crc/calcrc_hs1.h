@@ -1,5 +1,10 @@
-// calcrc_hs1: the table-driven calculator.  Its tables are built from the generator at the start of each
-// crc16()/crc32() and freed at its end, so no table outlives a computation and none is shared.
+// calcrc_hs1: the table-driven calculator.  Its 256-entry tables are set up at the start of each crc16()/crc32()
+// and freed at its end, so no table outlives a computation and none is shared.
+//
+// While the table in use is the one this class's own build operation set up, the result of every lookup is
+// known in advance, and the computation goes through the fastest engine of the processor (crc/crc_engine.h),
+// which keeps its own constants.  Any other table (a derived class may fill its own, even for another
+// generator) is honoured entry by entry.
 #pragma once
 
 #include <cstdint>
@@ -10,10 +15,8 @@ namespace brodix1d {
 
 class calcrc_hs1 : public calcrc1 {
 public:
-    // Tables of the computation in progress, or null.  Each points to the usual 256-entry byte table (entry i is
-    // the register after feeding byte i into a zero register), which is the first table of the slicing set that
-    // the same block holds (crc/crc_slicing.h); the buffer computations need the whole set, so only the build
-    // operations below fill them.
+    // Tables of the computation in progress, or null: 256 entries each, entry i the register after feeding byte
+    // i into a zero register.
     std::uint16_t *table16;
     std::uint32_t *table32;
 
@@ -36,6 +39,14 @@ public:
     virtual std::int32_t build_table32(std::int32_t crc_kind) noexcept;
     virtual void free_table16() noexcept;
     virtual void free_table32() noexcept;
+
+private:
+    // The tables that build_table16/build_table32 of this class set up last (null once freed), and their bit
+    // order: while table16/table32 is that table, the engine computes what the table would.
+    const std::uint16_t *own16_ = nullptr;
+    const std::uint32_t *own32_ = nullptr;
+    bool own16_msb_ = false;
+    bool own32_msb_ = false;
 };
 
 }  // namespace brodix1d

@@ -1,13 +1,14 @@
-// The table engine of the table-driven calculator: slicing over a set of tables, eight bytes per step.
+// The portable engine: slicing over a set of eight tables, eight bytes per step, and the byte step over any
+// 256-entry table.
 //
-// Table 0 of the set is the usual CRC table: entry i is the register after feeding byte i into a zero register.
+// Table 0 of a set is the usual CRC table: entry i is the register after feeding byte i into a zero register.
 // Table k holds the register after feeding byte i and then k zero bytes, so one step looks up eight bytes in
-// eight tables at once and gives exactly the register that eight single-byte steps give.
+// eight tables at once and gives exactly the register that eight single-byte steps give.  The sets of the four
+// standard variants are built at compile time (crc/crc_tables.h).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 namespace brodix1d::crc_slicing {
 
@@ -20,7 +21,7 @@ inline constexpr int width = static_cast<int>(sizeof(Reg) * 8);
 
 // Fills table 0 of the set for the generator in the given bit order, then tables 1 to 7 from it.
 template <typename Reg>
-void fill(Reg *set, bool msb_first, Reg poly) noexcept {
+constexpr void fill(Reg *set, bool msb_first, Reg poly) noexcept {
     constexpr int w = width<Reg>;
     constexpr Reg top = static_cast<Reg>(Reg{1} << (w - 1));
     for (int i = 0; i < entries; ++i) {
@@ -37,22 +38,30 @@ void fill(Reg *set, bool msb_first, Reg poly) noexcept {
         set[i] = v;
     }
     for (int k = 1; k < tables; ++k) {
-        const Reg *prev = set + (k - 1) * entries;
-        Reg *cur = set + k * entries;
         for (int i = 0; i < entries; ++i) {
-            const Reg p = prev[i];
-            cur[i] = msb_first ? static_cast<Reg>(static_cast<Reg>(p << 8) ^ set[p >> (w - 8)])
-                               : static_cast<Reg>((p >> 8) ^ set[p & 0xFFu]);
+            const Reg p = set[(k - 1) * entries + i];
+            set[k * entries + i] = msb_first ? static_cast<Reg>(static_cast<Reg>(p << 8) ^ set[p >> (w - 8)])
+                                             : static_cast<Reg>((p >> 8) ^ set[p & 0xFFu]);
         }
     }
 }
 
-// One byte through table 0.
+// One byte through a 256-entry table.
 template <typename Reg>
-inline Reg step(const Reg *set, Reg r, unsigned b, bool msb_first) noexcept {
+inline Reg step(const Reg *table, Reg r, unsigned b, bool msb_first) noexcept {
     constexpr int w = width<Reg>;
-    if (msb_first) return static_cast<Reg>(set[((r >> (w - 8)) ^ b) & 0xFFu] ^ static_cast<Reg>(r << 8));
-    return static_cast<Reg>(set[(r ^ b) & 0xFFu] ^ (r >> 8));
+    if (msb_first) return static_cast<Reg>(table[((r >> (w - 8)) ^ b) & 0xFFu] ^ static_cast<Reg>(r << 8));
+    return static_cast<Reg>(table[(r ^ b) & 0xFFu] ^ (r >> 8));
+}
+
+// Byte by byte over any 256-entry table.
+template <typename Reg>
+Reg bytewise(const Reg *table, const unsigned char *p, std::size_t n, Reg r, bool msb_first) noexcept {
+    if (msb_first)
+        while (n-- > 0) r = step(table, r, *p++, true);
+    else
+        while (n-- > 0) r = step(table, r, *p++, false);
+    return r;
 }
 
 template <typename Reg, bool MsbFirst>

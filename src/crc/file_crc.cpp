@@ -1,10 +1,11 @@
 #include "crc/file_crc.h"
 
-#include "crc/calcrc_hs1.h"
+#include "crc/crc_engine.h"
 #include "crc/crc_params.h"
-#include "fileio/stdfio1.h"
 #include "fsutil/is_odd.h"
 #include "host/diag.h"
+#include "platform/heap.h"
+#include "platform/sequential_file.h"
 
 namespace brodix1d {
 namespace {
@@ -23,28 +24,71 @@ std::int32_t type_of_mode(std::int32_t mode) noexcept {
     return t;
 }
 
+// The file handle and the read buffer of one computation, released on every way out.
+struct file_source {
+    std::int64_t handle = -1;
+    unsigned char *buffer = nullptr;
+    ~file_source() {
+        platform::heap_free(buffer);
+        platform::sequential_close(handle);
+    }
+};
+
+// The CRC of everything the file delivers until its end, whatever length it reports (files in /proc report
+// none, FIFOs and pipes have none, a file may shrink or grow while it is read); counts are 64-bit, so files of
+// any size are covered.  The inverted types complement the first two bytes of the file (in the buffer; they may
+// arrive in two reads) and the final register; an empty file gives 0 in every mode.  False on a read failure.
+template <typename Reg>
+bool crc_of_file(const file_source &src, std::int32_t crc_kind, Reg &out) noexcept {
+    const bool inverted = crc_kind == crc_msb_inv || crc_kind == crc_lsb_inv;
+    const bool msb_first = crc_kind == crc_msb || crc_kind == crc_msb_inv;
+    std::uint64_t total = 0;
+    Reg r = 0;
+    for (;;) {
+        const std::int64_t got = platform::sequential_read(src.handle, src.buffer, platform::sequential_block);
+        if (got < 0) return false;
+        if (got == 0) break;
+        const auto n = static_cast<std::size_t>(got);
+        if (inverted)
+            for (std::uint64_t pos = total; pos < crc_inverted_bytes && pos - total < n; ++pos)
+                src.buffer[pos - total] ^= 0xFFu;
+        total += n;
+        if constexpr (sizeof(Reg) == 2)
+            r = crc_engine::update16(src.buffer, n, r, msb_first);
+        else
+            r = crc_engine::update32(src.buffer, n, r, msb_first);
+    }
+    out = total != 0 && inverted ? static_cast<Reg>(~r) : r;
+    return true;
+}
+
 }  // namespace
 
+// The command owns its file alone, so it reads it in large blocks straight into its buffer and runs the
+// standard variants through the CRC engine (the same values as the calculator classes give).
 std::int32_t file_crc(const char *path, std::int8_t mode, std::int32_t *result) noexcept {
-    calcrc_hs1 calc;
-    stdfio1 file;
     host::set_func_tag("A", tag_group, tag_number);
     std::int32_t m = mode;
     if (m < 0 || m > 7) m = 0;
-    // Binary, so that the checksum covers the file's bytes exactly.
-    if (file.s_open(path, "rb") != 0) {
+    file_source src;
+    src.handle = platform::sequential_open(path);
+    if (src.handle < 0) {
         host::record_error("A", tag_group, tag_number, point_open);
         return -1;
     }
-    calc.source = crc_source_file;
-    calc.init_value = 0;
-    calc.src_file = &file;
-    calc.type = type_of_mode(m);
-    if (is_odd(m) == 1)
-        *result = static_cast<std::int32_t>(calc.crc32());
-    else
-        *result = static_cast<std::int32_t>(calc.crc16());
-    if (calc.status < 0) {
+    const std::int32_t type = type_of_mode(m);
+    src.buffer = static_cast<unsigned char *>(platform::heap_alloc(platform::sequential_block));
+    bool ok = src.buffer != nullptr;
+    if (is_odd(m) == 1) {
+        std::uint32_t crc = 0;
+        if (ok) ok = crc_of_file<std::uint32_t>(src, type, crc);
+        *result = static_cast<std::int32_t>(crc);
+    } else {
+        std::uint16_t crc = 0;
+        if (ok) ok = crc_of_file<std::uint16_t>(src, type, crc);
+        *result = static_cast<std::int32_t>(crc);
+    }
+    if (!ok) {
         host::record_error("A", tag_group, tag_number, point_compute);
         return -1;
     }

@@ -95,6 +95,46 @@ TEST_F(DesThroughLib, PartialBlocksParityModeAndNegativeLengthLeaveBytesAlone) {
     EXPECT_EQ(run(v.plain, 24, v.key, bytes(8, 0), DES_MODE_PARITY, DES_ENCRYPT), v.plain);
 }
 
+// The module's batch engine (ECB both ways, CBC decryption) against its single-block path (CBC encryption), on
+// every block count from 0 to 512 and on lengths that leave a partial block: whatever lane form this target and
+// processor give the module.  With C = CBC encryption of P under iv (C[-1] = iv): ECB encryption of P[i] ^ C[i-1]
+// gives C[i], ECB decryption of C[i] XORed with C[i-1] gives P[i], and CBC decryption of C gives P.
+TEST_F(DesThroughLib, BatchEngineAgreesWithTheSingleBlockPathOnEveryBatchSize) {
+    std::uint32_t seed = 15;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<std::uint8_t>(seed >> 24);
+    };
+    for (std::size_t blocks = 0; blocks <= 512; ++blocks) {
+        const std::size_t length = 8 * blocks + blocks % 8;
+        bytes plain(length), key(8), iv(8);
+        for (auto &b : plain) b = next();
+        for (auto &b : key) b = next();
+        for (auto &b : iv) b = next();
+        const auto n = static_cast<std::int32_t>(length);
+        const bytes cipher = run(plain, n, key, iv, DES_MODE_CBC, DES_ENCRYPT);
+
+        bytes chained = plain;    // P[i] ^ C[i-1]
+        bytes unchained(length);  // the same XOR, to undo after ECB decryption
+        for (std::size_t i = 0; i < 8 * blocks; ++i) {
+            const std::uint8_t before = i < 8 ? iv[i] : cipher[i - 8];
+            chained[i] = static_cast<std::uint8_t>(plain[i] ^ before);
+            unchained[i] = before;
+        }
+        ASSERT_EQ(run(chained, n, key, iv, DES_MODE_ECB, DES_ENCRYPT),
+                  [&] {
+                      bytes expected = cipher;
+                      for (std::size_t i = 8 * blocks; i < length; ++i) expected[i] = chained[i];
+                      return expected;
+                  }())
+            << blocks << " blocks";
+        bytes decrypted = run(cipher, n, key, iv, DES_MODE_ECB, DES_DECRYPT);
+        for (std::size_t i = 0; i < 8 * blocks; ++i) decrypted[i] ^= unchained[i];
+        ASSERT_EQ(decrypted, plain) << blocks << " blocks";
+        ASSERT_EQ(run(cipher, n, key, iv, DES_MODE_CBC, DES_DECRYPT), plain) << blocks << " blocks";
+    }
+}
+
 TEST(DesBeforeHandshake, IsRefusedWithoutTouchingTheBuffer) {
     module_session m;
     ASSERT_TRUE(m.load(brodix1d::loader::default_module_path())) << m.error();

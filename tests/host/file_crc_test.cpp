@@ -1,11 +1,21 @@
 // Command (4, 125) as a host sees it: the record, the stored checksum and the diagnostic context.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
+
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include "brodix1d.h"
 #include "module_session.h"
@@ -128,9 +138,11 @@ TEST_F(FileCrcCommand, ModeBytesOutsideZeroToSevenActAsModeZero) {
     }
 }
 
+// Sizes around the block edges, and long files at odd lengths, which go through the folding engines of the
+// processor (or the table path where it has none, or where BRODIX1D_CRC_ENGINE asks for it).
 TEST_F(FileCrcCommand, WholeFilesAroundTheBlockSizeInEveryMode) {
     std::mt19937 rng(51);
-    for (std::size_t n : {0u, 1u, 2u, 8191u, 8192u, 8193u, 3u * 8192u + 5u}) {
+    for (std::size_t n : {0u, 1u, 2u, 8191u, 8192u, 8193u, 3u * 8192u + 5u, 65536u + 255u, 300001u}) {
         bytes d(n);
         for (auto &c : d) c = static_cast<unsigned char>(rng());
         const std::string p =
@@ -144,6 +156,48 @@ TEST_F(FileCrcCommand, WholeFilesAroundTheBlockSizeInEveryMode) {
         }
     }
 }
+
+#if defined(__linux__)
+// A file in /proc reports a length of 0 but has content.
+TEST_F(FileCrcCommand, AFileThatReportsNoLength) {
+    std::ifstream in("/proc/version", std::ios::binary);
+    const bytes d((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(d.empty());
+    for (const mode_case &m : modes) {
+        std::int32_t result = untouched;
+        ASSERT_EQ(crc("/proc/version", m.mode, &result), 0);
+        EXPECT_EQ(static_cast<std::uint32_t>(result), reference(m, d)) << "mode " << int{m.mode};
+    }
+}
+#endif
+
+#if !defined(_WIN32)
+// A FIFO fed by another thread in pieces, the first byte alone.
+TEST_F(FileCrcCommand, AFifo) {
+    const std::string p = (dir_ / "fifo").string();
+    ASSERT_EQ(mkfifo(p.c_str(), 0600), 0);
+    std::mt19937 rng(53);
+    bytes d(100000);
+    for (auto &c : d) c = static_cast<unsigned char>(rng());
+    for (const mode_case &m : modes) {
+        std::thread feeder([&] {
+            const int fd = open(p.c_str(), O_WRONLY);
+            ASSERT_GE(fd, 0);
+            std::size_t at = 0;
+            for (std::size_t piece : {std::size_t{1}, std::size_t{3000}, d.size()}) {
+                const std::size_t n = std::min(piece, d.size() - at);
+                ASSERT_EQ(::write(fd, d.data() + at, n), static_cast<ssize_t>(n));
+                at += n;
+            }
+            close(fd);
+        });
+        std::int32_t result = untouched;
+        EXPECT_EQ(crc(p, m.mode, &result), 0);
+        feeder.join();
+        EXPECT_EQ(static_cast<std::uint32_t>(result), reference(m, d)) << "mode " << int{m.mode};
+    }
+}
+#endif
 
 TEST_F(FileCrcCommand, MissingFileIsPointOneAndLeavesTheResult) {
     std::int32_t result = untouched;

@@ -268,5 +268,118 @@ TEST(CalcrcHs1, ATableLeftBuiltIsReleasedWithTheObject) {
     SUCCEED();
 }
 
+// A derived class that fills its own 256-entry tables, here for other generators (0x8005 and 0x1EDC6F41, or
+// their reflections), gets the table-driven result of those tables, whatever engine the processor has.
+struct other_generator {
+    std::uint32_t msb16 = 0x8005, lsb16 = 0xA001, msb32 = 0x1EDC6F41, lsb32 = 0x82F63B78;
+};
+
+template <typename Reg>
+Reg bitwise_other(const unsigned char *p, std::size_t n, Reg r, std::int32_t t, Reg poly) {
+    constexpr int w = static_cast<int>(sizeof(Reg) * 8);
+    const bool msb = t < 2, inverted = t == 1 || t == 3;
+    for (std::size_t i = 0; i < n; ++i) {
+        unsigned d = p[i];
+        if (inverted && i < 2) d ^= 0xFFu;
+        if (msb) {
+            r = static_cast<Reg>(r ^ (static_cast<Reg>(d) << (w - 8)));
+            for (int b = 0; b < 8; ++b)
+                r = (r >> (w - 1)) != 0 ? static_cast<Reg>(static_cast<Reg>(r << 1) ^ poly) : static_cast<Reg>(r << 1);
+        } else {
+            r = static_cast<Reg>(r ^ d);
+            for (int b = 0; b < 8; ++b)
+                r = (r & 1u) != 0 ? static_cast<Reg>((r >> 1) ^ poly) : static_cast<Reg>(r >> 1);
+        }
+    }
+    return inverted ? static_cast<Reg>(~r) : r;
+}
+
+template <typename Reg>
+Reg *own_table(bool msb, Reg poly) {
+    auto *t = static_cast<Reg *>(platform::heap_alloc(256 * sizeof(Reg)));
+    for (unsigned i = 0; i < 256; ++i) {
+        const unsigned char b = static_cast<unsigned char>(i);
+        t[i] = bitwise_other<Reg>(&b, 1, 0, msb ? 0 : 2, poly);
+    }
+    return t;
+}
+
+struct own_tables_calc : calcrc_hs1 {
+    std::uint32_t poly16[2], poly32[2];  // most significant bit first, reflected
+    std::int32_t build_table16(std::int32_t k) noexcept override {
+        platform::heap_free(table16);
+        const bool msb = static_cast<std::uint32_t>(k) < 2u;
+        table16 = own_table<std::uint16_t>(msb, static_cast<std::uint16_t>(poly16[msb ? 0 : 1]));
+        return 0;
+    }
+    std::int32_t build_table32(std::int32_t k) noexcept override {
+        platform::heap_free(table32);
+        const bool msb = static_cast<std::uint32_t>(k) < 2u;
+        table32 = own_table<std::uint32_t>(msb, poly32[msb ? 0 : 1]);
+        return 0;
+    }
+};
+
+TEST(CalcrcHs1Derived, OwnTablesOfAnotherGeneratorAreHonouredEntryByEntry) {
+    const other_generator g;
+    crc_test::random_source rng(91);
+    for (std::size_t n : {0u, 1u, 2u, 15u, 16u, 64u, 300u, 5000u, 70000u}) {
+        bytes d = rng.data(n);
+        buf_desc desc(static_cast<std::int32_t>(n), d.data());
+        for (std::int32_t t = 0; t < 4; ++t) {
+            own_tables_calc c;
+            c.poly16[0] = g.msb16;
+            c.poly16[1] = g.lsb16;
+            c.poly32[0] = g.msb32;
+            c.poly32[1] = g.lsb32;
+            c.src_buf = &desc;
+            c.type = t;
+            c.init_value = rng.next();
+            const auto i16 = static_cast<std::uint16_t>(c.init_value);
+            const bool msb = t < 2;
+            EXPECT_EQ(c.crc16(), bitwise_other<std::uint16_t>(d.data(), n, i16, t,
+                                                              static_cast<std::uint16_t>(msb ? g.msb16 : g.lsb16)))
+                << "n=" << n << " type " << t;
+            EXPECT_EQ(c.crc32(), bitwise_other<std::uint32_t>(d.data(), n, c.init_value, t, msb ? g.msb32 : g.lsb32))
+                << "n=" << n << " type " << t;
+            EXPECT_EQ(c.table16, nullptr);
+            EXPECT_EQ(c.table32, nullptr);
+        }
+    }
+}
+
+// The standard generators in a table of the derived class's own: the same values as the bit-by-bit functions.
+TEST(CalcrcHs1Derived, OwnStandardTablesGiveTheStandardValues) {
+    crc_test::random_source rng(92);
+    const bytes d = rng.data(4099);
+    buf_desc desc(static_cast<std::int32_t>(d.size()), const_cast<unsigned char *>(d.data()));
+    for (std::int32_t t = 0; t < 4; ++t) {
+        own_tables_calc c;
+        c.poly16[0] = 0x1021;
+        c.poly16[1] = 0x8408;
+        c.poly32[0] = 0x04C11DB7;
+        c.poly32[1] = 0xEDB88320;
+        c.src_buf = &desc;
+        c.type = t;
+        c.init_value = 0x1234ABCD;
+        EXPECT_EQ(c.crc16(), crc16_by_type[t](d.data(), 4099, 0xABCD)) << "type " << t;
+        EXPECT_EQ(c.crc32(), crc32_by_type[t](d.data(), 4099, 0x1234ABCD)) << "type " << t;
+    }
+}
+
+// A table built for one bit order and used with a type of the other is still honoured entry by entry: the
+// result is what the table gives, not what the engine of the type's own order would give.
+TEST(CalcrcHs1, ATableOfTheOtherBitOrderIsUsedAsItIs) {
+    crc_test::random_source rng(93);
+    bytes d = rng.data(1000);
+    buf_desc desc(static_cast<std::int32_t>(d.size()), d.data());
+    calcrc_hs1 c;
+    ASSERT_EQ(c.build_table32(0), 0);  // most significant bit first
+    std::uint32_t want = 7;
+    for (unsigned char b : d) want = c.table32[(want ^ b) & 0xFFu] ^ (want >> 8);
+    EXPECT_EQ(c.buf_crc32(&desc, 7, 2), want);
+    c.free_table32();
+}
+
 }  // namespace
 }  // namespace brodix1d

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -121,12 +123,19 @@ struct counting_calc : calcrc_hs1 {
     }
 };
 
-TEST(CalcFileBlocks, ReadsInBlocksOf8192AndNothingForAnEmptyFile) {
+// Every read asks for 8192 bytes, until one delivers nothing; only the bytes delivered reach the buffer
+// computation.
+TEST(CalcFileBlocks, ReadsIn8192ByteBlocksUntilTheFileDeliversNothing) {
     testing::temp_dir dir;
     const struct {
         std::size_t size;
-        std::vector<std::uint32_t> blocks;
-    } cases[] = {{0, {}}, {1, {1}}, {8192, {8192}}, {8193, {8192, 1}}, {3 * 8192 + 5, {8192, 8192, 8192, 5}}};
+        std::vector<std::uint32_t> reads;
+        std::vector<std::int32_t> blocks;
+    } cases[] = {{0, {8192}, {}},
+                 {1, {8192, 8192}, {1}},
+                 {8192, {8192, 8192}, {8192}},
+                 {8193, {8192, 8192, 8192}, {8192, 1}},
+                 {3 * 8192 + 5, {8192, 8192, 8192, 8192, 8192}, {8192, 8192, 8192, 5}}};
     for (const auto &c : cases) {
         counting_file file;
         ASSERT_EQ(file.s_open(dir.write("f", std::string(c.size, 'x')).string().c_str(), "rb"), 0);
@@ -136,8 +145,8 @@ TEST(CalcFileBlocks, ReadsInBlocksOf8192AndNothingForAnEmptyFile) {
         calc.type = 1;
         calc.init_value = 0;
         calc.crc16();
-        EXPECT_EQ(file.reads, c.blocks) << "size " << c.size;
-        EXPECT_EQ(std::vector<std::uint32_t>(calc.blocks.begin(), calc.blocks.end()), c.blocks) << "size " << c.size;
+        EXPECT_EQ(file.reads, c.reads) << "size " << c.size;
+        EXPECT_EQ(calc.blocks, c.blocks) << "size " << c.size;
     }
 }
 
@@ -158,15 +167,15 @@ TYPED_TEST(CalcFile, ReadBufferAllocationFailureGivesInitAndStatus) {
     }
 }
 
-TYPED_TEST(CalcFile, LengthQueryFailureGivesInitAndTheFileStatus) {
-    stdfio1 closed;  // never opened: every query fails
+TYPED_TEST(CalcFile, ClosedFileGivesInitAndTheFileStatus) {
+    stdfio1 closed;  // never opened: every read fails
     TypeParam calc;
     calc.source = crc_source_file;
     calc.src_file = &closed;
     calc.init_value = 77;
     EXPECT_EQ(calc.crc32(), 77u);
     EXPECT_EQ(calc.status, fio_not_open);
-    EXPECT_EQ(closed.errloc, 2 * 10000 + fio_method::remaining * 100);
+    EXPECT_EQ(closed.errloc, 2 * 10000 + fio_method::read * 100);
 }
 
 // A file opened for writing only: its length is known, every read fails.
@@ -186,24 +195,26 @@ TYPED_TEST(CalcFile, BlockReadFailureGivesInitAndTheFileStatus) {
     EXPECT_EQ(calc.status, fio_read_failed);
 }
 
-// The file shrinks after its length was taken: the computation still covers the reported length, with zeros in
-// place of the missing bytes.
+// A file that shrinks while it is read: the CRC covers what was read.
 struct shrinking_file : stdfio1 {
     std::filesystem::path path;
     std::uintmax_t keep = 0;
-    int remaining(std::int32_t *out) noexcept override {
-        const int r = stdfio1::remaining(out);
-        std::error_code ec;
-        std::filesystem::resize_file(path, keep, ec);
-        EXPECT_FALSE(ec) << ec.message();
+    int reads = 0;
+    int read(void *buffer, std::uint32_t size, std::uint32_t number) noexcept override {
+        const int r = stdfio1::read(buffer, size, number);
+        if (++reads == 1) {
+            std::error_code ec;
+            std::filesystem::resize_file(path, keep, ec);
+            EXPECT_FALSE(ec) << ec.message();
+        }
         return r;
     }
 };
 
-TEST(CalcFileShortRead, MissingBytesCountAsZeros) {
+TEST(CalcFileShortRead, AFileThatShrinksGivesTheCrcOfWhatWasRead) {
     testing::temp_dir dir;
     crc_test::random_source rng(33);
-    bytes d = rng.data(20000);
+    const bytes d = rng.data(20000);
     shrinking_file file;
     file.path = dir.write("f", as_text(d));
     file.keep = 9000;
@@ -211,13 +222,52 @@ TEST(CalcFileShortRead, MissingBytesCountAsZeros) {
     calcrc_hs1 calc;
     calc.source = crc_source_file;
     calc.src_file = &file;
-    calc.type = 2;
+    calc.type = 3;
     calc.init_value = 0;
-    const std::uint32_t got = calc.crc32();
-    std::fill(d.begin() + 9000, d.end(), 0);
-    EXPECT_EQ(got, crc32_lsb(d.data(), 20000, 0));
+    EXPECT_EQ(calc.crc32(), crc32_lsb_inv(d.data(), 9000, 0));
     EXPECT_EQ(calc.status, 0);
 }
+
+// A file that delivers one byte per read, as a pipe may: the inverted types still complement the first two bytes
+// of the file, which arrive in two reads.
+struct trickling_file : stdfio1 {
+    int read(void *buffer, std::uint32_t, std::uint32_t) noexcept override { return stdfio1::read(buffer, 1, 1); }
+};
+
+TYPED_TEST(CalcFile, OneByteAtATimeGivesTheSameCrc) {
+    crc_test::random_source rng(34);
+    const bytes d = rng.data(40);
+    const auto p = this->dir_.write("f", as_text(d));
+    for (std::int32_t t = 0; t < 4; ++t) {
+        trickling_file file;
+        ASSERT_EQ(file.s_open(p.string().c_str(), "rb"), 0);
+        TypeParam calc;
+        calc.source = crc_source_file;
+        calc.src_file = &file;
+        calc.type = t;
+        calc.init_value = 0x5A5A;
+        EXPECT_EQ(calc.crc16(), crc16_by_type[t](d.data(), 40, 0x5A5A)) << "type " << t;
+        ASSERT_EQ(file.rewind(), 0);
+        EXPECT_EQ(calc.crc32(), crc32_by_type[t](d.data(), 40, 0x5A5A)) << "type " << t;
+        EXPECT_EQ(calc.status, 0);
+    }
+}
+
+#if defined(__linux__)
+// A file in /proc reports a length of 0 but has content.
+TYPED_TEST(CalcFile, AFileThatReportsNoLengthGivesTheCrcOfItsContent) {
+    std::ifstream in("/proc/version", std::ios::binary);
+    const bytes d((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(d.empty());
+    file_calc<TypeParam> fc("/proc/version");
+    const auto n = static_cast<std::uint32_t>(d.size());
+    for (std::int32_t t = 0; t < 4; ++t) {
+        EXPECT_EQ(fc.crc16(t, 0), crc16_by_type[t](d.data(), n, 0)) << "type " << t;
+        EXPECT_EQ(fc.crc32(t, 0), crc32_by_type[t](d.data(), n, 0)) << "type " << t;
+    }
+    EXPECT_EQ(fc.calc.status, 0);
+}
+#endif
 
 }  // namespace
 }  // namespace brodix1d

@@ -1,78 +1,165 @@
-// The engines behind the table-driven calculator, each checked on its own against the bit-by-bit functions, so
-// that a machine which takes only one of them in the calculator still has the other one verified.
+// Every CRC engine the processor has, each forced on its own, against the bit-by-bit functions: all eight
+// (width, type) pairs through the table-driven calculator, every length up to 1024 and a spread up to several
+// MiB, at every alignment 0..63, from random initial values.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
+#include "crc/calcrc_hs1.h"
 #include "crc/crc_bitwise.h"
-#include "crc/crc_clmul.h"
-#include "crc/crc_params.h"
+#include "crc/crc_engine.h"
 #include "crc/crc_slicing.h"
+#include "crc/crc_tables.h"
 #include "crc_test_support.h"
 
 namespace brodix1d {
 namespace {
 
-struct table_sets {
-    std::vector<std::uint16_t> msb16, lsb16;
-    std::vector<std::uint32_t> msb32, lsb32;
-    table_sets()
-        : msb16(crc_slicing::set_entries),
-          lsb16(crc_slicing::set_entries),
-          msb32(crc_slicing::set_entries),
-          lsb32(crc_slicing::set_entries) {
-        crc_slicing::fill<std::uint16_t>(msb16.data(), true, crc16_poly_msb);
-        crc_slicing::fill<std::uint16_t>(lsb16.data(), false, crc16_poly_lsb);
-        crc_slicing::fill<std::uint32_t>(msb32.data(), true, crc32_poly_msb);
-        crc_slicing::fill<std::uint32_t>(lsb32.data(), false, crc32_poly_lsb);
+using crc_engine::kind;
+
+// Restores the engine chosen by the processor and the environment after each test.
+class CrcEngines : public ::testing::TestWithParam<kind> {
+protected:
+    void SetUp() override {
+        if (!crc_engine::supported(GetParam()))
+            GTEST_SKIP() << crc_engine::name(GetParam()) << " not on this processor";
+        ASSERT_TRUE(crc_engine::force(GetParam()));
+        for (std::int32_t t = 0; t < 4; t += 2) {
+            ASSERT_EQ(calc_[t / 2].build_table16(t), 0);
+            ASSERT_EQ(calc_[t / 2].build_table32(t), 0);
+        }
     }
+    void TearDown() override { crc_engine::reset(); }
+
+    // One buffer, all eight pairs: the calculator (through the forced engine) against the bit-by-bit function.
+    void expect_all_pairs(const unsigned char *p, std::size_t n, std::uint32_t init, const std::uint32_t *want16,
+                          const std::uint32_t *want32, const char *where) {
+        buf_desc d(static_cast<std::int32_t>(n), const_cast<unsigned char *>(p));
+        for (std::int32_t t = 0; t < 4; ++t) {
+            calcrc_hs1 &c = calc_[t / 2];
+            EXPECT_EQ(c.buf_crc16(&d, static_cast<std::uint16_t>(init), t), want16[t])
+                << where << " n=" << n << " type " << t;
+            EXPECT_EQ(c.buf_crc32(&d, init, t), want32[t]) << where << " n=" << n << " type " << t;
+        }
+    }
+    static void reference(const unsigned char *p, std::size_t n, std::uint32_t init, std::uint32_t *want16,
+                          std::uint32_t *want32) {
+        const auto n32 = static_cast<std::uint32_t>(n);
+        const auto i16 = static_cast<std::uint16_t>(init);
+        for (std::int32_t t = 0; t < 4; ++t) {
+            want16[t] = crc16_by_type[t](p, n32, i16);
+            want32[t] = crc32_by_type[t](p, n32, init);
+        }
+    }
+
+    calcrc_hs1 calc_[2];  // the most-significant-first tables, the least-significant-first tables
 };
 
-// Lengths around the 8-byte steps of slicing and the 16- and 64-byte steps of folding.
-std::vector<std::size_t> lengths() {
-    std::vector<std::size_t> n = {0, 1, 7, 8, 9, 15, 16, 17, 63, 64, 65};
-    for (std::size_t base : {crc_clmul::min_bytes, std::size_t{1024}, std::size_t{8192}})
-        for (std::size_t extra : {0, 1, 15, 16, 17, 47, 48, 63, 64, 65, 79}) n.push_back(base + extra);
-    return n;
-}
-
-TEST(CrcEngines, SlicingEqualsTheBitwiseFunctions) {
-    const table_sets t;
-    crc_test::random_source rng(61);
-    for (std::size_t n : lengths()) {
-        const auto d = rng.data(n + 3);
-        for (std::size_t offset : {0u, 3u}) {  // unaligned data too
-            const unsigned char *p = d.data() + offset;
-            const auto n32 = static_cast<std::uint32_t>(n);
-            const std::uint32_t init = rng.next();
-            const auto init16 = static_cast<std::uint16_t>(init);
-            EXPECT_EQ(crc_slicing::update(t.msb16.data(), p, n, init16, true), crc16_msb(p, n32, init16)) << n;
-            EXPECT_EQ(crc_slicing::update(t.lsb16.data(), p, n, init16, false), crc16_lsb(p, n32, init16)) << n;
-            EXPECT_EQ(crc_slicing::update(t.msb32.data(), p, n, init, true), crc32_msb(p, n32, init)) << n;
-            EXPECT_EQ(crc_slicing::update(t.lsb32.data(), p, n, init, false), crc32_lsb(p, n32, init)) << n;
+TEST_P(CrcEngines, EveryLengthUpTo1024AtEveryAlignment) {
+    crc_test::random_source rng(71);
+    std::vector<unsigned char> buffer(1024 + 64);
+    for (std::size_t n = 0; n <= 1024; ++n) {
+        const auto d = rng.data(n);
+        const std::uint32_t init = rng.next();
+        std::uint32_t want16[4], want32[4];
+        reference(d.data(), n, init, want16, want32);
+        for (std::size_t a = 0; a < 64; ++a) {
+            std::copy(d.begin(), d.end(), buffer.begin() + static_cast<std::ptrdiff_t>(a));
+            expect_all_pairs(buffer.data() + a, n, init, want16, want32, "short");
+            if (HasFailure()) return;
         }
     }
 }
 
-TEST(CrcEngines, CarryLessMultiplicationEqualsTheBitwiseFunctions) {
-    if (!crc_clmul::available()) GTEST_SKIP() << "no carry-less multiplication on this processor";
-    const table_sets t;
-    crc_test::random_source rng(62);
-    for (std::size_t n : lengths()) {
-        if (n < crc_clmul::min_bytes) continue;
-        const auto d = rng.data(n + 3);
-        for (std::size_t offset : {0u, 3u}) {
-            const unsigned char *p = d.data() + offset;
-            const auto n32 = static_cast<std::uint32_t>(n);
-            const std::uint32_t init = rng.next();
-            const auto init16 = static_cast<std::uint16_t>(init);
-            EXPECT_EQ(crc_clmul::update16(t.msb16.data(), p, n, init16, true), crc16_msb(p, n32, init16)) << n;
-            EXPECT_EQ(crc_clmul::update16(t.lsb16.data(), p, n, init16, false), crc16_lsb(p, n32, init16)) << n;
-            EXPECT_EQ(crc_clmul::update32(t.msb32.data(), p, n, init, true), crc32_msb(p, n32, init)) << n;
-            EXPECT_EQ(crc_clmul::update32(t.lsb32.data(), p, n, init, false), crc32_lsb(p, n32, init)) << n;
+TEST_P(CrcEngines, ASpreadOfLongLengthsAtEveryAlignment) {
+    crc_test::random_source rng(72);
+    const std::size_t lengths[] = {1025,        1279,   2048 + 17,        4096,           8191,
+                                   65536 + 255, 300007, (1u << 20) + 129, (5u << 20) + 63};
+    std::vector<unsigned char> buffer;
+    for (std::size_t n : lengths) {
+        const auto d = rng.data(n);
+        const std::uint32_t init = rng.next();
+        std::uint32_t want16[4], want32[4];
+        reference(d.data(), n, init, want16, want32);
+        buffer.assign(n + 64, 0);
+        for (std::size_t a = 0; a < 64; ++a) {
+            std::copy(d.begin(), d.end(), buffer.begin() + static_cast<std::ptrdiff_t>(a));
+            expect_all_pairs(buffer.data() + a, n, init, want16, want32, "long");
+            if (HasFailure()) return;
         }
     }
+}
+
+// Engines that fold and the tables must agree on runs of one byte value too (all zeros, all ones), where a
+// wrong constant cancels less often by chance.
+TEST_P(CrcEngines, UniformRuns) {
+    for (int v : {0x00, 0xFF}) {
+        const std::vector<unsigned char> d(70000, static_cast<unsigned char>(v));
+        for (std::size_t n : {std::size_t{255}, std::size_t{256}, std::size_t{4096}, d.size()}) {
+            std::uint32_t want16[4], want32[4];
+            reference(d.data(), n, 0xFFFFFFFFu, want16, want32);
+            expect_all_pairs(d.data(), n, 0xFFFFFFFFu, want16, want32, "uniform");
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, CrcEngines, ::testing::ValuesIn(crc_engine::all_kinds),
+                         [](const ::testing::TestParamInfo<kind> &i) { return crc_engine::name(i.param); });
+
+TEST(CrcEngineChoice, PortableIsAlwaysThereAndForcingAMissingEngineChangesNothing) {
+    EXPECT_TRUE(crc_engine::supported(kind::portable));
+    const kind before = crc_engine::active();
+    for (kind k : crc_engine::all_kinds) {
+        if (crc_engine::supported(k)) continue;
+        EXPECT_FALSE(crc_engine::force(k));
+        EXPECT_EQ(crc_engine::active(), before);
+    }
+}
+
+void set_engine_variable(const char *value) {
+#if defined(_WIN32)
+    _putenv_s("BRODIX1D_CRC_ENGINE", value);
+#else
+    setenv("BRODIX1D_CRC_ENGINE", value, 1);
+#endif
+}
+
+// The environment variable picks the engine; one the processor lacks gives way to the best one below it, and an
+// unknown name to the best one there is.
+TEST(CrcEngineChoice, TheEnvironmentVariableAsksForAnEngine) {
+    kind best = kind::portable;
+    for (kind k : crc_engine::all_kinds)
+        if (crc_engine::supported(k)) best = k;
+    for (kind k : crc_engine::all_kinds) {
+        set_engine_variable(crc_engine::name(k));
+        crc_engine::reset();
+        EXPECT_EQ(crc_engine::active(), crc_engine::supported(k) ? k : best) << crc_engine::name(k);
+        EXPECT_LE(static_cast<int>(crc_engine::active()), static_cast<int>(k));
+    }
+    set_engine_variable("no-such-engine");
+    crc_engine::reset();
+    EXPECT_EQ(crc_engine::active(), best);
+    set_engine_variable("");
+    crc_engine::reset();
+}
+
+// The compile-time table sets: table 0 is the register after one byte from zero, table k after that byte and k
+// zero bytes.
+TEST(CrcTables, EachTableOfTheSetsIsTheRegisterAfterTheByteAndZeros) {
+    const unsigned char zeros[8] = {};
+    for (int k = 0; k < crc_slicing::tables; ++k)
+        for (unsigned i = 0; i < 256; ++i) {
+            unsigned char msg[9] = {static_cast<unsigned char>(i)};
+            const auto len = static_cast<std::uint32_t>(k + 1);
+            std::copy(zeros, zeros + k, msg + 1);
+            const std::size_t at = static_cast<std::size_t>(k) * 256 + i;
+            ASSERT_EQ(crc_tables::msb16.entry[at], crc16_msb(msg, len, 0)) << k << " " << i;
+            ASSERT_EQ(crc_tables::lsb16.entry[at], crc16_lsb(msg, len, 0)) << k << " " << i;
+            ASSERT_EQ(crc_tables::msb32.entry[at], crc32_msb(msg, len, 0)) << k << " " << i;
+            ASSERT_EQ(crc_tables::lsb32.entry[at], crc32_lsb(msg, len, 0)) << k << " " << i;
+        }
 }
 
 }  // namespace

@@ -3,9 +3,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <thread>
+
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include "crc/crc_bitwise.h"
 #include "crc_test_support.h"
@@ -118,34 +129,20 @@ TEST_F(FileCrc, NoPathIsPointOne) {
     expect_one_error(1);
 }
 
-// Every heap request of the command fails in turn: those of the open are point 1, the rest (table, read buffer)
-// point 2.
-TEST_F(FileCrc, EachHeapFailureIsReportedAtItsPoint) {
+// The open asks the heap for nothing; every request after it (the read buffer) failing is point 2.
+TEST_F(FileCrc, EachHeapFailureIsPointTwo) {
     const std::string p = write("digits", "123456789");
-    std::uint64_t before = platform::heap_requests();
-    {
-        stdfio1 f;
-        ASSERT_EQ(f.s_open(p.c_str(), "rb"), 0);
-    }
-    const std::uint64_t open_requests = platform::heap_requests() - before;
-    before = platform::heap_requests();
+    const std::uint64_t before = platform::heap_requests();
     std::int32_t result = 0;
     ASSERT_EQ(file_crc(p.c_str(), 1, &result), 0);
     const std::uint64_t all_requests = platform::heap_requests() - before;
-    ASSERT_GT(all_requests, open_requests);
-
+    ASSERT_GT(all_requests, 0u);
     for (std::uint32_t k = 1; k <= all_requests; ++k) {
         SCOPED_TRACE("failing request " + std::to_string(k));
         ctx_->err_count = 0;
-        result = untouched;
         platform::heap_fail_nth(k);
         EXPECT_EQ(file_crc(p.c_str(), 1, &result), -1);
-        if (k <= open_requests) {
-            EXPECT_EQ(result, untouched);
-            expect_one_error(1);
-        } else {
-            expect_one_error(2);
-        }
+        expect_one_error(2);
     }
 }
 
@@ -158,6 +155,127 @@ TEST_F(FileCrc, ReadFailureIsPointTwo) {
     EXPECT_EQ(file_crc(dir_.path().string().c_str(), 0, &result), -1);
     expect_one_error(2);
 #endif
+}
+
+// The CRC of what a file delivers, for every mode, against the bit-by-bit functions.
+std::uint32_t reference(const mode_case &m, const bytes &d) {
+    const auto n = static_cast<std::uint32_t>(d.size());
+    if (n == 0) return 0;
+    return m.width == 16 ? crc16_by_type[m.type](d.data(), n, 0) : crc32_by_type[m.type](d.data(), n, 0);
+}
+
+#if defined(__linux__)
+// A file in /proc reports a length of 0 but has content.
+TEST_F(FileCrc, AFileThatReportsNoLengthGivesTheCrcOfItsContent) {
+    std::ifstream in("/proc/version", std::ios::binary);
+    const bytes d((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(d.empty());
+    for (const mode_case &m : modes) {
+        std::int32_t result = untouched;
+        ASSERT_EQ(file_crc("/proc/version", m.mode, &result), 0);
+        EXPECT_EQ(static_cast<std::uint32_t>(result), reference(m, d)) << "mode " << int{m.mode};
+    }
+}
+#endif
+
+#if !defined(_WIN32)
+// A FIFO fed by another thread: the first byte alone, then the rest in pieces, so that the first two bytes of
+// the inverted modes usually arrive in two reads.
+TEST_F(FileCrc, AFifoGivesTheCrcOfWhatItDelivers) {
+    const std::string p = (dir_ / "fifo").string();
+    ASSERT_EQ(mkfifo(p.c_str(), 0600), 0);
+    crc_test::random_source rng(42);
+    const bytes d = rng.data(300000);
+    for (const mode_case &m : modes) {
+        std::thread feeder([&] {
+            const int fd = open(p.c_str(), O_WRONLY);
+            ASSERT_GE(fd, 0);
+            std::size_t at = 0;
+            for (std::size_t piece : {std::size_t{1}, std::size_t{1}, std::size_t{5000}, d.size()}) {
+                const std::size_t n = std::min(piece, d.size() - at);
+                ASSERT_EQ(::write(fd, d.data() + at, n), static_cast<ssize_t>(n));
+                at += n;
+            }
+            close(fd);
+        });
+        std::int32_t result = untouched;
+        EXPECT_EQ(file_crc(p.c_str(), m.mode, &result), 0);
+        feeder.join();
+        EXPECT_EQ(static_cast<std::uint32_t>(result), reference(m, d)) << "mode " << int{m.mode};
+    }
+}
+#endif
+
+// The register after n zero bytes from r, by polynomial arithmetic (r * x^(8n) mod P), for the check of files
+// too long to run through the bit-by-bit functions.  Reflected registers are reversed around it.
+std::uint32_t reverse_bits(std::uint32_t v, int w) {
+    std::uint32_t r = 0;
+    for (int i = 0; i < w; ++i)
+        if ((v >> i) & 1u) r |= 1u << (w - 1 - i);
+    return r;
+}
+
+std::uint32_t mul_mod(std::uint32_t a, std::uint32_t b, std::uint32_t poly, int w) {
+    const std::uint64_t top = std::uint64_t{1} << w;
+    std::uint64_t r = 0;
+    for (int i = w - 1; i >= 0; --i) {
+        r <<= 1;
+        if ((r & top) != 0) r ^= top | poly;
+        if ((b >> i) & 1u) r ^= a;
+    }
+    return static_cast<std::uint32_t>(r);
+}
+
+std::uint32_t after_zeros(std::uint32_t r, std::uint64_t n, int w, bool reflected) {
+    const std::uint32_t poly = w == 16 ? 0x1021u : 0x04C11DB7u;
+    std::uint32_t x_pow = 1, base = 2;  // x^(8n) mod P by squaring
+    for (std::uint64_t e = 8 * n; e != 0; e >>= 1) {
+        if ((e & 1u) != 0) x_pow = mul_mod(x_pow, base, poly, w);
+        base = mul_mod(base, base, poly, w);
+    }
+    if (reflected) return reverse_bits(mul_mod(reverse_bits(r, w), x_pow, poly, w), w);
+    return mul_mod(r, x_pow, poly, w);
+}
+
+TEST_F(FileCrc, ZerosAfterTheFirstBytesByPolynomialArithmetic) {
+    crc_test::random_source rng(43);
+    bytes d = rng.data(3000);
+    std::fill(d.begin() + 2, d.end(), 0);
+    for (const mode_case &m : modes) {
+        const bytes head(d.begin(), d.begin() + 2);
+        const bool reflected = m.type >= 2;
+        const bool inverted = m.type == 1 || m.type == 3;
+        const std::uint32_t ones = m.width == 16 ? 0xFFFFu : 0xFFFFFFFFu;
+        // The inverted variants of the two bytes end with the complement; undo it before the zeros.
+        const std::uint32_t r = inverted ? reference(m, head) ^ ones : reference(m, head);
+        const std::uint32_t got = after_zeros(r, d.size() - 2, m.width, reflected) ^ (inverted ? ones : 0u);
+        EXPECT_EQ(got, reference(m, d)) << "mode " << int{m.mode};
+    }
+}
+
+// A sparse file of 3 GiB: lengths and positions beyond 32 bits signed.  It reads 3 GiB of zeros, so it runs
+// one mode (the others share the whole path; ZerosAfterTheFirstBytesByPolynomialArithmetic checks them all).
+TEST_F(FileCrc, AFileOfThreeGibibytes) {
+    const std::uint64_t size = std::uint64_t{3} << 30;
+    const auto path = dir_ / "big";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out.write("\xA5\x5A", 2);
+    }
+    std::error_code ec;
+    std::filesystem::resize_file(path, size, ec);
+    if (ec) GTEST_SKIP() << "no sparse file of 3 GiB here: " << ec.message();
+    for (const mode_case &m : modes) {
+        if (m.mode != 3) continue;
+        const bytes head = {0xA5, 0x5A};
+        const bool inverted = m.type == 1 || m.type == 3;
+        const std::uint32_t ones = m.width == 16 ? 0xFFFFu : 0xFFFFFFFFu;
+        const std::uint32_t r = inverted ? reference(m, head) ^ ones : reference(m, head);
+        const std::uint32_t want = after_zeros(r, size - 2, m.width, m.type >= 2) ^ (inverted ? ones : 0u);
+        std::int32_t result = untouched;
+        ASSERT_EQ(file_crc(path.string().c_str(), m.mode, &result), 0);
+        EXPECT_EQ(static_cast<std::uint32_t>(result), want) << "mode " << int{m.mode};
+    }
 }
 
 TEST_F(FileCrc, FunctionTagAfterAFailedOpenAndAfterASuccess) {

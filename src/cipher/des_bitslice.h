@@ -1,0 +1,235 @@
+// The bitsliced DES engine, over a lane type V: a batch of 64 x (sizeof(V) / 8) blocks is turned into 64 planes,
+// plane j holding bit j of every block, and the sixteen rounds run as Boolean circuits on whole planes.  No table
+// is indexed and no branch is taken by a value of the key, the data or the chaining value: every index below is a
+// compile-time constant or a loop counter, so the engine runs in the same time and touches the same memory for
+// every secret.
+//
+// Included only by the files that instantiate one lane form each (des_lanes_*.cpp), after their standard headers
+// and inside their target region; everything here has internal linkage, so no form's code is shared with another.
+//
+// A lane type V provides &, |, ^, ~, andn(a, b) = a & ~b, V::all(uint64) (the word in every 64-bit element),
+// shr<n>/shl<n> (shifts within each 64-bit element), load(p)/store(p, v) of sizeof(V) unaligned bytes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "cipher/des_sbox_circuits.h"
+#include "cipher/secure_wipe.h"
+
+namespace brodix1d {
+namespace {
+namespace bitslice {
+
+// The standard's tables, 1-based bit numbers as published.
+constexpr unsigned char ip_table[64] = {58, 50, 42, 34, 26, 18, 10, 2, 60, 52, 44, 36, 28, 20, 12, 4,
+                                        62, 54, 46, 38, 30, 22, 14, 6, 64, 56, 48, 40, 32, 24, 16, 8,
+                                        57, 49, 41, 33, 25, 17, 9,  1, 59, 51, 43, 35, 27, 19, 11, 3,
+                                        61, 53, 45, 37, 29, 21, 13, 5, 63, 55, 47, 39, 31, 23, 15, 7};
+constexpr unsigned char e_table[48] = {32, 1,  2,  3,  4,  5,  4,  5,  6,  7,  8,  9,  8,  9,  10, 11,
+                                       12, 13, 12, 13, 14, 15, 16, 17, 16, 17, 18, 19, 20, 21, 20, 21,
+                                       22, 23, 24, 25, 24, 25, 26, 27, 28, 29, 28, 29, 30, 31, 32, 1};
+constexpr unsigned char p_table[32] = {16, 7, 20, 21, 29, 12, 28, 17, 1,  15, 23, 26, 5,  18, 31, 10,
+                                       2,  8, 24, 14, 32, 27, 3,  9,  19, 13, 30, 6,  22, 11, 4,  25};
+constexpr unsigned char pc1_table[56] = {57, 49, 41, 33, 25, 17, 9,  1,  58, 50, 42, 34, 26, 18, 10, 2,  59, 51, 43,
+                                         35, 27, 19, 11, 3,  60, 52, 44, 36, 63, 55, 47, 39, 31, 23, 15, 7,  62, 54,
+                                         46, 38, 30, 22, 14, 6,  61, 53, 45, 37, 29, 21, 13, 5,  28, 20, 12, 4};
+constexpr unsigned char pc2_table[48] = {14, 17, 11, 24, 1,  5,  3,  28, 15, 6,  21, 10, 23, 19, 12, 4,
+                                         26, 8,  16, 7,  27, 20, 13, 2,  41, 52, 31, 37, 47, 55, 30, 40,
+                                         51, 45, 33, 48, 44, 49, 39, 56, 34, 53, 46, 42, 50, 36, 29, 32};
+constexpr unsigned char shifts[16] = {1, 1, 2, 2, 2, 2, 2, 2, 1, 2, 2, 2, 2, 2, 2, 1};
+
+// A block loaded as a little-endian word has the standard's bit s (0-based, 0 = most significant bit of byte 0)
+// at word bit s ^ 7; planes are numbered by word bit.
+constexpr unsigned plane_of(unsigned standard_bit) { return standard_bit ^ 7u; }
+
+// The bitsliced key schedule is a fixed selection: bit i of round key r is key bit key_bit[r][i] (0-based, in the
+// standard's numbering), found by running PC-1, the rotations and PC-2 on bit numbers instead of bits.
+struct round_key_bits {
+    unsigned char key_bit[16][48];
+};
+constexpr round_key_bits make_round_key_bits() {
+    round_key_bits t{};
+    unsigned rotated = 0;
+    for (unsigned r = 0; r < 16; ++r) {
+        rotated += shifts[r];
+        for (unsigned i = 0; i < 48; ++i) {
+            const unsigned cd = pc2_table[i] - 1u;  // position in C (0..27) or D (28..55) after the rotations
+            const unsigned half = cd < 28 ? 0u : 28u;
+            const unsigned source = half + (cd - half + rotated) % 28u;
+            t.key_bit[r][i] = static_cast<unsigned char>(pc1_table[source] - 1u);
+        }
+    }
+    return t;
+}
+constexpr round_key_bits round_keys = make_round_key_bits();
+
+// P on the S-box outputs: output bit s (0-based, S1's first bit is 0) lands at position p_inverse[s] of f.
+struct p_inverse_table {
+    unsigned char at[32];
+};
+constexpr p_inverse_table make_p_inverse() {
+    p_inverse_table t{};
+    for (unsigned i = 0; i < 32; ++i) t.at[p_table[i] - 1u] = static_cast<unsigned char>(i);
+    return t;
+}
+constexpr p_inverse_table p_inverse = make_p_inverse();
+
+// Transposes, in every 64-bit element at once, the 64 x 64 bit matrix whose row k is element k of a[k]:
+// afterwards bit i of a[j] is what bit j of a[i] was.  Its own inverse.
+template <typename V, unsigned J>
+inline void transpose_stage(V *a) noexcept {
+    constexpr std::uint64_t masks[6] = {0x00000000FFFFFFFFull, 0x0000FFFF0000FFFFull, 0x00FF00FF00FF00FFull,
+                                        0x0F0F0F0F0F0F0F0Full, 0x3333333333333333ull, 0x5555555555555555ull};
+    constexpr unsigned stage = J == 32 ? 0 : J == 16 ? 1 : J == 8 ? 2 : J == 4 ? 3 : J == 2 ? 4 : 5;
+    const V m = V::all(masks[stage]);
+    for (unsigned k = 0; k < 64; ++k) {
+        if (k & J) continue;
+        const V t = (shr<J>(a[k]) ^ a[k | J]) & m;
+        a[k] = a[k] ^ shl<J>(t);
+        a[k | J] = a[k | J] ^ t;
+    }
+}
+
+template <typename V>
+inline void transpose(V *a) noexcept {
+    transpose_stage<V, 32>(a);
+    transpose_stage<V, 16>(a);
+    transpose_stage<V, 8>(a);
+    transpose_stage<V, 4>(a);
+    transpose_stage<V, 2>(a);
+    transpose_stage<V, 1>(a);
+}
+
+// One S-box of the round function: its six inputs E(R) ^ K, its four outputs XORed into L through P.
+template <typename V, unsigned B>
+inline void sbox_step(const V *r, const V *k, const unsigned char *key_bit, V *l) noexcept {
+    V in[6];
+    for (unsigned j = 0; j < 6; ++j) in[j] = r[e_table[6 * B + j] - 1u] ^ k[key_bit[6 * B + j]];
+    V &o1 = l[p_inverse.at[4 * B]];
+    V &o2 = l[p_inverse.at[4 * B + 1]];
+    V &o3 = l[p_inverse.at[4 * B + 2]];
+    V &o4 = l[p_inverse.at[4 * B + 3]];
+    if constexpr (B == 0) des_circuit::s1(in[0], in[1], in[2], in[3], in[4], in[5], o1, o2, o3, o4);
+    if constexpr (B == 1) des_circuit::s2(in[0], in[1], in[2], in[3], in[4], in[5], o1, o2, o3, o4);
+    if constexpr (B == 2) des_circuit::s3(in[0], in[1], in[2], in[3], in[4], in[5], o1, o2, o3, o4);
+    if constexpr (B == 3) des_circuit::s4(in[0], in[1], in[2], in[3], in[4], in[5], o1, o2, o3, o4);
+    if constexpr (B == 4) des_circuit::s5(in[0], in[1], in[2], in[3], in[4], in[5], o1, o2, o3, o4);
+    if constexpr (B == 5) des_circuit::s6(in[0], in[1], in[2], in[3], in[4], in[5], o1, o2, o3, o4);
+    if constexpr (B == 6) des_circuit::s7(in[0], in[1], in[2], in[3], in[4], in[5], o1, o2, o3, o4);
+    if constexpr (B == 7) des_circuit::s8(in[0], in[1], in[2], in[3], in[4], in[5], o1, o2, o3, o4);
+}
+
+// L ^= f(R, K_r).
+template <typename V>
+inline void round_function(const V *r, const V *k, const unsigned char *key_bit, V *l) noexcept {
+    sbox_step<V, 0>(r, k, key_bit, l);
+    sbox_step<V, 1>(r, k, key_bit, l);
+    sbox_step<V, 2>(r, k, key_bit, l);
+    sbox_step<V, 3>(r, k, key_bit, l);
+    sbox_step<V, 4>(r, k, key_bit, l);
+    sbox_step<V, 5>(r, k, key_bit, l);
+    sbox_step<V, 6>(r, k, key_bit, l);
+    sbox_step<V, 7>(r, k, key_bit, l);
+}
+
+// The working state of one run: the key as 64 planes (every bit of a plane equal to one key bit) and the block
+// planes of one batch.  Wiped when the run ends.
+template <typename V>
+struct state {
+    static constexpr unsigned blocks = 64 * sizeof(V) / 8;
+    V k[64];
+    V x[64];
+    V lr[2][32];
+};
+
+template <typename V>
+inline void load_key(state<V> &s, const unsigned char *key) noexcept {
+    for (unsigned i = 0; i < 64; ++i) s.k[i] = V::all(std::uint64_t{0} - ((key[i >> 3] >> (7 - (i & 7))) & 1u));
+}
+
+// Encrypts or decrypts the batch at s.x (planes after the transposition) in place.
+template <typename V>
+inline void crypt_planes(state<V> &s, bool encrypt) noexcept {
+    V *l = s.lr[0];
+    V *r = s.lr[1];
+    for (unsigned i = 0; i < 32; ++i) {
+        l[i] = s.x[plane_of(ip_table[i] - 1u)];
+        r[i] = s.x[plane_of(ip_table[32 + i] - 1u)];
+    }
+    for (unsigned round = 0; round < 16; round += 2) {
+        const unsigned first = encrypt ? round : 15 - round;
+        const unsigned second = encrypt ? round + 1 : 14 - round;
+        round_function(r, s.k, round_keys.key_bit[first], l);
+        round_function(l, s.k, round_keys.key_bit[second], r);
+    }
+    // The preoutput is R16 L16: after an even number of rounds without swapping, l holds L16 and r holds R16.
+    for (unsigned i = 0; i < 32; ++i) {
+        s.x[plane_of(ip_table[i] - 1u)] = r[i];
+        s.x[plane_of(ip_table[32 + i] - 1u)] = l[i];
+    }
+}
+
+// One batch of state<V>::blocks blocks at p (block b at p + 8 b) in place.
+template <typename V>
+inline void crypt_batch(state<V> &s, unsigned char *p, bool encrypt) noexcept {
+    for (unsigned i = 0; i < 64; ++i) s.x[i] = load<V>(p + sizeof(V) * i);
+    transpose(s.x);
+    crypt_planes(s, encrypt);
+    transpose(s.x);
+    for (unsigned i = 0; i < 64; ++i) store(p + sizeof(V) * i, s.x[i]);
+}
+
+template <typename V>
+inline void copy_bytes(unsigned char *to, const unsigned char *from, std::size_t n) noexcept {
+    for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
+}
+
+// ECB over n blocks at p; the last batch may be partial, padded with zero blocks that are never written back.
+template <typename V>
+void ecb(const unsigned char *key, bool encrypt, unsigned char *p, std::size_t n) noexcept {
+    constexpr std::size_t batch = state<V>::blocks;
+    state<V> s;
+    unsigned char tail[8 * batch];
+    load_key(s, key);
+    for (; n >= batch; n -= batch, p += 8 * batch) crypt_batch(s, p, encrypt);
+    if (n > 0) {
+        for (std::size_t i = 0; i < sizeof tail; ++i) tail[i] = 0;
+        copy_bytes<V>(tail, p, 8 * n);
+        crypt_batch(s, tail, encrypt);
+        copy_bytes<V>(p, tail, 8 * n);
+    }
+    secure_wipe(&s, sizeof s);
+    secure_wipe(tail, sizeof tail);
+}
+
+// CBC decryption over n blocks at p: every block is decrypted in a batch, then XORed with the ciphertext block
+// before it (iv for the first).  iv ends as the last ciphertext block.
+template <typename V>
+void cbc_decrypt(const unsigned char *key, unsigned char *iv, unsigned char *p, std::size_t n) noexcept {
+    constexpr std::size_t batch = state<V>::blocks;
+    state<V> s;
+    unsigned char work[8 * batch];
+    unsigned char chain[8 * (batch + 1)];  // the previous ciphertext block, then the batch's ciphertext
+    load_key(s, key);
+    copy_bytes<V>(chain, iv, 8);
+    while (n > 0) {
+        const std::size_t m = n < batch ? n : batch;
+        for (std::size_t i = 0; i < sizeof work; ++i) work[i] = 0;
+        copy_bytes<V>(work, p, 8 * m);
+        copy_bytes<V>(chain + 8, p, 8 * m);
+        crypt_batch(s, work, false);
+        for (std::size_t i = 0; i < 8 * m; ++i) p[i] = static_cast<unsigned char>(work[i] ^ chain[i]);
+        copy_bytes<V>(chain, chain + 8 * m, 8);
+        n -= m;
+        p += 8 * m;
+    }
+    copy_bytes<V>(iv, chain, 8);
+    secure_wipe(&s, sizeof s);
+    secure_wipe(work, sizeof work);
+    secure_wipe(chain, sizeof chain);
+}
+
+}  // namespace bitslice
+}  // namespace
+}  // namespace brodix1d

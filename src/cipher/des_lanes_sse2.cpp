@@ -1,0 +1,12 @@
+// The bitsliced engine on 128-bit SSE2 vectors: 128 blocks a batch, on every x86-64 target.
+#include "cipher/des_lanes.h"
+
+#if BRODIX1D_DES_SSE2
+#define DES_FORM sse2
+#define DES_LANE lane128
+#define DES_VEC __m128i
+#define DES_P _mm
+#define DES_SI si128
+#define DES_SET1 _mm_set1_epi64x
+#include "cipher/des_lanes_x86.h"
+#endif

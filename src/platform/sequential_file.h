@@ -1,0 +1,21 @@
+// A file read once from start to end, in large blocks, for code that owns the file alone (no other object sees
+// its position).  The system is told that the reads are sequential.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace brodix1d::platform {
+
+// The block size that suits the reads.
+inline constexpr std::size_t sequential_block = 256 * 1024;
+
+// Opens the file for reading: a handle, or -1.  The name is taken as the runtime's stream open takes it.
+std::int64_t sequential_open(const char *name) noexcept;
+// Reads up to size bytes: the count read, 0 at the end of the file, -1 on failure.  An interrupted read is
+// retried; a short count is no end (pipes and terminals deliver what they have).
+std::int64_t sequential_read(std::int64_t h, void *buffer, std::size_t size) noexcept;
+// Releases the handle.
+void sequential_close(std::int64_t h) noexcept;
+
+}  // namespace brodix1d::platform
