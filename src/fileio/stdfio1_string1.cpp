@@ -6,14 +6,14 @@
 namespace brodix1d {
 namespace {
 
-// The target is emptied first, so after the end of the file or a failure it holds an empty text.
-int line_into(string1 &target, char *line, int result) noexcept {
+// The target is emptied first, so after the end of the file or a failure it holds an empty text.  False when a line
+// read whole could not be copied into the target (which then holds the empty text and -1901).
+bool line_into(string1 &target, char *line, int result) noexcept {
     target = "";
-    if (result == 0) {
-        target = line;
-        platform::heap_free(line);
-    }
-    return result;
+    if (result != 0) return true;
+    target = line;
+    platform::heap_free(line);
+    return target.status == 0;
 }
 
 }  // namespace
@@ -33,13 +33,15 @@ int stdfio1::h_put_string1(string1 text) noexcept {
 int stdfio1::s_get_line_str(string1 &target) noexcept {
     char *line = nullptr;
     const int r = s_get_line_alloc(&line);
-    return line_into(target, line, r);
+    if (!line_into(target, line, r)) return fail(fio_no_memory, fio_class_stream, fio_method::get_line_str, 1);
+    return r;
 }
 
 int stdfio1::h_get_line_str(string1 &target) noexcept {
     char *line = nullptr;
     const int r = h_get_line_alloc(&line);
-    return line_into(target, line, r);
+    if (!line_into(target, line, r)) return fail(fio_no_memory, fio_class_handle, fio_method::get_line_str, 1);
+    return r;
 }
 
 int stdfio1::get_line_str(string1 &target) noexcept {

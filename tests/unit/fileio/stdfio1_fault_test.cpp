@@ -325,6 +325,33 @@ TEST_P(Stdfio1Fault, PutString1ReportsAFailedCopy) {
     }
 }
 
+// get_line_str reads the line whole and then copies it into the target; when that copy (the last request of the
+// operation) cannot get its block, the read is not reported as a success with an empty line.
+TEST_P(Stdfio1Fault, GetLineStrReportsAFailedCopyIntoTheTarget) {
+    const fio_mode m = GetParam();
+    const std::int32_t c = m.cls * 10000;
+    const auto p = dir.write("lines", "one\ntwo\n");
+    std::uint64_t requests = 0;
+    {
+        stdfio1 f;
+        open_in(f, m, p, "rb");
+        string1 target;
+        const std::uint64_t before = platform::heap_requests();
+        ASSERT_EQ(f.get_line_str(target), 0);
+        requests = platform::heap_requests() - before;
+    }
+    stdfio1 f;
+    open_in(f, m, p, "rb");
+    string1 target("old");
+    platform::heap_fail_nth(static_cast<std::uint32_t>(requests));
+    EXPECT_FIO_FAIL(f.get_line_str(target), f, fio_no_memory, c + 2001);
+    platform::heap_fail_reset();
+    EXPECT_STREQ(target.text(), "");
+    EXPECT_EQ(target.status, -1901);
+    EXPECT_EQ(f.get_line_str(target), 0);  // the next line
+    EXPECT_EQ(std::string(target.text()).substr(0, 3), "two");
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, Stdfio1Fault, ::testing::Values(stream_mode, handle_mode), mode_name);
 
 class Stdfio1Reopen : public heap_guard {
