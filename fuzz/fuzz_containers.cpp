@@ -229,11 +229,8 @@ void stack_program(input &in) {
 }
 
 }  // namespace
-}  // namespace brodix1d::fuzzing
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-    using namespace brodix1d::fuzzing;
-    input in(data, size);
+void run(input &in) {
     switch (in.choice(3)) {
         case 0:
             array_program(in);
@@ -245,5 +242,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             stack_program<long>(in);
             break;
     }
-    return 0;
 }
+
+}  // namespace brodix1d::fuzzing

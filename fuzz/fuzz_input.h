@@ -69,6 +69,9 @@ private:
     std::size_t n_;
 };
 
+// Carries out one input; each fuzz program defines it.
+void run(input &in);
+
 // Stops the run with a message; the fuzzer reports it as a crash with the input that led there.
 [[noreturn]] inline void broken(const char *what) noexcept {
     std::fprintf(stderr, "check failed: %s\n", what);

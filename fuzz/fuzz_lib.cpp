@@ -191,14 +191,10 @@ void tempname(input &in, bool open, bool from_env) {
 }
 
 }  // namespace
-}  // namespace brodix1d::fuzzing
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-    using namespace brodix1d;
-    using namespace brodix1d::fuzzing;
+void run(input &in) {
     static const std::string home = cwd();
     if (chdir(box().host.c_str()) != 0) broken("cannot enter the temporary folder");
-    input in(data, size);
     host::dll_entry(&instance_token, host::reason_process_attach);  // loaded afresh: closed
     bool open = false;
     for (int steps = 0; !in.empty() && steps < 16; ++steps) {
@@ -251,5 +247,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         }
     }
     if (chdir(home.c_str()) != 0) broken("cannot return to the working directory");
-    return 0;
 }
+
+}  // namespace brodix1d::fuzzing

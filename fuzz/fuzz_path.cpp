@@ -33,12 +33,8 @@ std::string some_path(input &in) {
 }
 
 }  // namespace
-}  // namespace brodix1d::fuzzing
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-    using namespace brodix1d;
-    using namespace brodix1d::fuzzing;
-    input in(data, size);
+void run(input &in) {
     const std::uint8_t what = in.byte();
     const std::string path = some_path(in);
     const char *pt = path.c_str();
@@ -79,5 +75,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     std::memcpy(sep.get(), pt, path.size() < dst_size ? path.size() : dst_size - 1);
     trailing_sep(sep.get(), static_cast<std::int8_t>(in.byte() & 1 ? 1 : 0), dst_size);
     FUZZ_CHECK(std::strlen(sep.get()) < dst_size);
-    return 0;
 }
+
+}  // namespace brodix1d::fuzzing

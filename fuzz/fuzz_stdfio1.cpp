@@ -128,12 +128,8 @@ char line_char(input &in) {
 }
 
 }  // namespace
-}  // namespace brodix1d::fuzzing
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-    using namespace brodix1d;
-    using namespace brodix1d::fuzzing;
-    input in(data, size);
+void run(input &in) {
     const std::uint8_t setup = in.byte();
     file_model m;
     m.bytes = in.bytes(3000);
@@ -316,5 +312,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     FUZZ_CHECK(f.close() == 0);
     FUZZ_CHECK(read_file() == m.bytes);
-    return 0;
 }
+
+}  // namespace brodix1d::fuzzing

@@ -88,12 +88,8 @@ void model_remove_first(text_model &m, const text_model &t) {
 constexpr int slots = 3;
 
 }  // namespace
-}  // namespace brodix1d::fuzzing
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-    using namespace brodix1d;
-    using namespace brodix1d::fuzzing;
-    input in(data, size);
+void run(input &in) {
     string1 s[slots];
     text_model m[slots];
     while (!in.empty()) {
@@ -275,5 +271,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             }
         }
     }
-    return 0;
 }
+
+}  // namespace brodix1d::fuzzing

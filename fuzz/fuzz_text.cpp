@@ -34,12 +34,8 @@ const char *plain_search(const char *h, const char *p, bool nocase) {
 }
 
 }  // namespace
-}  // namespace brodix1d::fuzzing
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-    using namespace brodix1d;
-    using namespace brodix1d::fuzzing;
-    input in(data, size);
+void run(input &in) {
     const std::string a = in.text(2000);
     const std::string b = in.text(200);
     const char *ta = a.c_str();
@@ -93,5 +89,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     FUZZ_CHECK(sign(mb_ncmp_nocase(ta, tb, n)) == -sign(mb_ncmp_nocase(tb, ta, n)));
     FUZZ_CHECK(sign(ncmp_nocase(ta, tb, n)) == -sign(ncmp_nocase(tb, ta, n)));
     FUZZ_CHECK(ncmp_nocase(ta, ta, n) == 0 && mb_ncmp_nocase(ta, ta, n) == 0);
-    return 0;
 }
+
+}  // namespace brodix1d::fuzzing
