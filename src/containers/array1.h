@@ -3,6 +3,10 @@
 // Insertion and removal shift the later elements and move hi.  The block grows and shrinks by `grow` slots; an
 // increment of 0 makes the array fixed in size.  Failures are kept in `status` (-1717 bad argument, -1901 out of
 // memory); no success clears it.
+//
+// Validity of an index follows lo and count, and every index is computed in 64 bits, so the whole 32-bit range is
+// safe: hi is lo + count - 1 in 32-bit two's-complement arithmetic, which for an empty array at lo = INT32_MIN
+// reads INT32_MAX, yet no index of that empty array is valid.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +19,7 @@ inline constexpr std::int32_t array_out_of_memory = -1901;
 class array1 {
 public:
     std::int32_t lo;      // first valid index
-    std::int32_t hi;      // last valid index; lo - 1 while empty
+    std::int32_t hi;      // last valid index; lo - 1 while empty (wrapping at INT32_MIN)
     std::int32_t grow;    // growth increment in slots; 0: fixed size
     std::int32_t count;   // hi - lo + 1
     std::int32_t cap;     // slots in the block
@@ -51,7 +55,11 @@ public:
 
 private:
     void reset() noexcept;
-    bool in_range(std::int64_t i) const noexcept { return i >= lo && i <= hi; }
+    bool in_range(std::int64_t i) const noexcept { return i >= lo && i - lo < count; }
+    // One past the last valid index, exact in 64 bits.
+    std::int64_t end_index() const noexcept { return std::int64_t{lo} + count; }
+    void set_count(std::int64_t n) noexcept;
+    std::int32_t setup_range(std::int32_t first, std::int64_t last, std::int32_t increment) noexcept;
     std::int32_t fail(std::int32_t code) noexcept;
     std::int32_t insert_slot(std::int64_t i, std::int32_t value) noexcept;
     std::int32_t resize_block(std::int64_t new_size) noexcept;

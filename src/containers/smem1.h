@@ -24,8 +24,10 @@ public:
 
     smem1_t() noexcept = default;
     explicit smem1_t(std::int32_t n) noexcept { alloc(n); }
-    // A block of strlen(text) + 1 elements holding the bytes of the text and its zero byte.
+    // A block of strlen(text) + 1 elements holding the bytes of the text and its zero byte; a null text counts as
+    // an empty one.
     explicit smem1_t(const char *text) noexcept {
+        if (text == nullptr) text = "";
         const std::size_t n = std::strlen(text) + 1;
         if (n > static_cast<std::size_t>(INT32_MAX)) {
             count = INT32_MAX;

@@ -1,8 +1,9 @@
 // stack1_t<T>: a stack with a fixed number of slots, set by create.
 //
-// `init` and `release` are virtual and every call to them from another operation goes through the virtual table,
-// so a derived class's replacement applies everywhere.  Failures are kept in `status` (-1405 push onto a full
-// stack, -1505 pop from an empty one, -1902 no block); only init and release clear it.
+// `init` and `release` are virtual, in the first two slots of the virtual table (init first), and every call to them
+// from another operation goes through the virtual table, so a derived class's replacement applies everywhere.  Failures
+// are kept in `status` (-1405 push onto a full stack, -1505 pop from an empty one, -1902 no block); only init and
+// release clear it.
 #pragma once
 
 #include <cstdint>
@@ -28,8 +29,6 @@ public:
     stack1_t() noexcept { this->init(); }
     stack1_t(const stack1_t &) = delete;
     stack1_t &operator=(const stack1_t &) = delete;
-    virtual ~stack1_t() { this->release(); }
-
     // Clears every field without releasing anything.
     virtual void init() noexcept {
         status = 0;
@@ -48,6 +47,9 @@ public:
         if (block != nullptr) platform::heap_free(block);
         block = nullptr;
     }
+
+    // Declared after init and release, so that these two hold the first two slots of the virtual table.
+    virtual ~stack1_t() { this->release(); }
 
     // Replaces the stack by an empty one of n slots.  When the block request fails (-1902) the stack holds no block
     // and its capacity is 0, so nothing can be pushed.

@@ -10,10 +10,6 @@
 namespace brodix1d {
 namespace {
 
-// The empty text a string holds while it has no block of its own (after a failed block request).  Its only byte
-// stays zero: nothing writes into it.
-char no_text[1] = {0};
-
 // Block size for a text of n bytes: the smallest multiple of 8 above n.
 constexpr std::uint64_t block_size(std::uint64_t n) noexcept { return (n + 8) / 8 * 8; }
 
@@ -28,23 +24,26 @@ void bounded_copy(char *dst, const char *p, std::uint32_t n) noexcept {
 
 }  // namespace
 
-string1::string1() noexcept : str(no_text), len(0), cap(0), quiet(0), status(0), errloc(0) { adopt(new_block(8), 0); }
+string1::string1() noexcept : str(&own_zero), len(0), cap(0), quiet(0), status(0), errloc(0) { adopt(new_block(8), 0); }
 
-string1::string1(char c) noexcept : str(no_text), len(0), cap(0), quiet(0), status(0), errloc(0) { set_char(c); }
+string1::string1(char c) noexcept : str(&own_zero), len(0), cap(0), quiet(0), status(0), errloc(0) { set_char(c); }
 
-string1::string1(const char *s) noexcept : str(no_text), len(0), cap(0), quiet(0), status(0), errloc(0) { set_text(s); }
+string1::string1(const char *s) noexcept : str(&own_zero), len(0), cap(0), quiet(0), status(0), errloc(0) {
+    set_text(s);
+}
 
-string1::string1(const string1 &t) noexcept : str(no_text), len(0), cap(0), quiet(0), status(0), errloc(0) {
+string1::string1(const string1 &t) noexcept : str(&own_zero), len(0), cap(0), quiet(0), status(0), errloc(0) {
     set_string(t);
 }
 
-string1::string1(char c, std::uint32_t n) noexcept : str(no_text), len(0), cap(0), quiet(0), status(0), errloc(0) {
+string1::string1(char c, std::uint32_t n) noexcept : str(&own_zero), len(0), cap(0), quiet(0), status(0), errloc(0) {
     char *b = new_block(n);
     if (b != nullptr) std::memset(b, c, n);
     adopt(b, n);
 }
 
-string1::string1(const unsigned char *counted) noexcept : str(no_text), len(0), cap(0), quiet(0), status(0), errloc(0) {
+string1::string1(const unsigned char *counted) noexcept
+    : str(&own_zero), len(0), cap(0), quiet(0), status(0), errloc(0) {
     set_counted(counted);
 }
 
@@ -162,7 +161,7 @@ string1 &string1::operator+=(const string1 &t) noexcept {
 void string1::erase(std::uint32_t pos, std::uint32_t n) noexcept {
     if (pos > len || n == 0) return;
     if (n >= len - pos) {
-        if (str != no_text) str[pos] = '\0';
+        str[pos] = '\0';
         len = pos;
         return;
     }
@@ -247,13 +246,15 @@ void string1::adopt(char *b, std::uint32_t n) noexcept {
     const std::uint32_t keep_cap = cap;
     free_text();
     cap = keep_cap;
-    str = b != nullptr ? b : no_text;
+    own_zero = '\0';
+    str = b != nullptr ? b : &own_zero;
     len = b != nullptr ? n : 0;
 }
 
 void string1::free_text() noexcept {
-    if (str != no_text) platform::heap_free(str);
-    str = no_text;
+    if (str != &own_zero) platform::heap_free(str);
+    own_zero = '\0';
+    str = &own_zero;
     len = 0;
     cap = 0;
 }
@@ -272,43 +273,63 @@ void string1::refit() noexcept {
     }
     std::memset(b, 0, static_cast<std::size_t>(size));
     std::memcpy(b, str, n);
-    if (str != no_text) platform::heap_free(str);
+    if (str != &own_zero) platform::heap_free(str);
     str = b;
 }
 
+namespace {
+
+// r holds a fresh copy of the left operand.  The right operand is appended unless a block request on the way has
+// failed; a failure leaves r with the empty text and status -1901 at the location of the failed request, so that
+// no partial text is ever returned as a whole one.  `made` is true when the right operand is a string built from a
+// text or a character for this operation, whose own record then counts as well.
+void join(string1 &r, const string1 &right, bool made) noexcept {
+    if (r.status != 0) return;
+    if (made && right.status != 0) {
+        r.erase(0, r.len);
+        r.status = right.status;
+        r.errloc = right.errloc;
+        return;
+    }
+    r.append(right);
+}
+
+}  // namespace
+
 string1 operator+(const string1 &a, const string1 &b) noexcept {
     string1 r(a);
-    r.append(b);
+    join(r, b, false);
     return r;
 }
 
 string1 operator+(const char *a, const string1 &b) noexcept {
     string1 r(a);
-    r.append(b);
+    join(r, b, false);
     return r;
 }
 
 string1 operator+(const string1 &a, const char *b) noexcept {
     string1 r(a);
-    r.append(string1(b));
+    join(r, string1(b), true);
     return r;
 }
 
 string1 operator+(char a, const string1 &b) noexcept {
     string1 r(a);
-    r.append(b);
+    join(r, b, false);
     return r;
 }
 
 string1 operator+(const string1 &a, char b) noexcept {
     string1 r(a);
-    r.append(string1(b));
+    join(r, string1(b), true);
     return r;
 }
 
+// A failed copy of a leaves the empty text with its record; nothing is removed from it.
 string1 operator-(const string1 &a, const string1 &b) noexcept {
     string1 r(a);
-    r.remove_first(b);
+    if (r.status == 0) r.remove_first(b);
     return r;
 }
 

@@ -76,6 +76,10 @@ public:
     std::int32_t set_errloc(std::int32_t a, std::int32_t b, std::int32_t c) noexcept;
 
 private:
+    // The terminator that the empty text points to while the string has no block of its own (after a failed block
+    // request): each string has its own, so a write through char_ptr(0) reaches no other string.
+    char own_zero = '\0';
+
     void free_text() noexcept;
     void refit() noexcept;
     char *new_block(std::uint64_t n) noexcept;

@@ -165,6 +165,9 @@ public:
 protected:
     // Stores code, then the location (through set_errloc), and returns -1.
     int fail(std::int32_t code, std::int32_t cls, std::int32_t method, std::int32_t point) noexcept;
+    // Makes the object open in handle mode on h, owning name_block as its name, as an open with these flags and
+    // permission leaves it (the error record cleared).
+    void hold_handle(std::int32_t h, char *name_block, std::int32_t flags, std::int32_t permission) noexcept;
     // Bytes from the position to the end through tell and length, with the error locations of class `cls`.
     int remaining_in(std::int32_t cls, std::int32_t *out) noexcept;
     // For the transfers under via_handle: takes the descriptor of the open stream into `handle`.

@@ -54,7 +54,6 @@ int stdfio1::h_open(const char *file_name, std::int32_t flags, std::int32_t perm
     reset();
     handle = file_name != nullptr ? platform::handle_open(file_name, flags, permission) : -1;
     if (handle == -1) return fail(fio_open_failed, cls, fio_method::open_flags, 2);
-    binary = (flags & platform::open_text) != 0 ? 0 : 1;
     const std::size_t n = std::strlen(file_name) + 1;
     auto *name_copy = static_cast<char *>(platform::heap_alloc(n));
     if (name_copy == nullptr) {
@@ -63,12 +62,19 @@ int stdfio1::h_open(const char *file_name, std::int32_t flags, std::int32_t perm
         return fail(fio_no_memory, cls, fio_method::open_flags, 3);
     }
     std::memcpy(name_copy, file_name, n);
-    name = name_copy;
-    pmode = permission;
+    hold_handle(handle, name_copy, flags, permission);
+    return 0;
+}
+
+void stdfio1::hold_handle(std::int32_t h, char *name_block, std::int32_t flags, std::int32_t permission) noexcept {
+    reset();
+    handle = h;
+    name = name_block;
+    binary = (flags & platform::open_text) != 0 ? 0 : 1;
     oflags = flags;
+    pmode = permission;
     use_handle = 1;
     is_open = 1;
-    return 0;
 }
 
 // The runtime releases the handle whether or not its close succeeds, so the object is closed either way.
@@ -153,6 +159,10 @@ int stdfio1::h_write(const void *buffer, std::uint32_t n) noexcept {
 
 // Closes the handle and opens the file again at the same position, so that what was written reaches the system.
 // The reopen neither truncates nor exclusively creates: the file continues with its content.
+//
+// Everything that can fail is done before the present handle closes: the name copy for the object and the new
+// handle itself.  A failure up to there leaves the file open, at its position, and usable.  The close cannot fail
+// for want of anything; if the runtime reports it as failed the object carries on with the new handle.
 int stdfio1::h_reopen() noexcept {
     if (is_open != 1) return fail(fio_not_open, cls, fio_method::flush, 0);
     smem1_t<char> saved_name;
@@ -162,9 +172,15 @@ int stdfio1::h_reopen() noexcept {
         return fail(fio_no_memory, cls, fio_method::flush, 1);
     std::strcpy(saved_name.data(), name);
     const std::int32_t flags = oflags & ~(platform::open_truncate | platform::open_exclusive);
-    const std::int32_t permission = pmode;
-    if (h_close() != 0) return -1;
-    if (h_open(saved_name.data(), flags, permission) != 0) return -1;
+    const std::int32_t fresh = platform::handle_open(saved_name.data(), flags, pmode);
+    if (fresh == -1) return fail(fio_open_failed, cls, fio_method::open_flags, 2);
+    const int closed = platform::handle_close(handle);
+    platform::heap_free(name);
+    // From here on the object is as a fresh open of the same file leaves it; the name block becomes its own.
+    hold_handle(fresh, saved_name.data(), flags, pmode);
+    saved_name.block = nullptr;
+    saved_name.allocated = 0;
+    if (closed == -1) return fail(fio_close_failed, cls, fio_method::close, 2);
     if (h_seek(pos, 0) != 0) return -1;
     return 0;
 }

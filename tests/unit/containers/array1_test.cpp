@@ -316,5 +316,66 @@ TEST(Array1Ranges, MoveAndCopyRanges) {
     EXPECT_EQ(std::vector<std::int32_t>(t, t + 4), (std::vector<std::int32_t>{9, 5, 6, 7}));
 }
 
+// Ranges at both ends of the 32-bit index range: emptying an array whose lo is INT32_MIN must not turn it into
+// one that accepts every index, and the last index never passes INT32_MAX.
+TEST(Array1Limits, EmptyArrayAtTheLowestIndexAcceptsNoIndex) {
+    array1 a(INT32_MIN, INT32_MIN, 1);
+    ASSERT_EQ(a.drop(1), 0);
+    EXPECT_EQ(a.get_count(), 0);
+    EXPECT_EQ(a.set(1000, 42), -1);
+    EXPECT_EQ(a.status, array_bad_argument);
+    std::int32_t v = 0;
+    EXPECT_EQ(a.get(INT32_MIN, &v), -1);
+    EXPECT_EQ(a.get(INT32_MAX, &v), -1);
+    EXPECT_EQ(a.remove_at(INT32_MAX), 0);  // nothing to remove
+    EXPECT_EQ(a.drop(1), 0);
+    EXPECT_EQ(a.get_count(), 0);
+
+    // Still usable: adding at either end puts the element at the lowest index.
+    ASSERT_EQ(a.add(7, 1), 0);
+    ASSERT_EQ(a.add(6, 0), 0);
+    EXPECT_EQ(a.lo, INT32_MIN);
+    EXPECT_EQ(a.hi, INT32_MIN + 1);
+    ASSERT_EQ(a.get(INT32_MIN, &v), 0);
+    EXPECT_EQ(v, 6);
+    ASSERT_EQ(a.get(INT32_MIN + 1, &v), 0);
+    EXPECT_EQ(v, 7);
+    EXPECT_EQ(*a.elem_ptr(INT32_MIN + 1), 7);
+
+    // A copy of the emptied array is empty too (its range is not taken as the whole 32-bit range).
+    array1 e(INT32_MIN, INT32_MIN, 1);
+    ASSERT_EQ(e.drop(0), 0);
+    array1 c;
+    EXPECT_EQ(c.assign(e), 0);
+    EXPECT_EQ(c.get_count(), 0);
+    EXPECT_EQ(c.lo, INT32_MIN);
+    EXPECT_EQ(c.set(0, 1), -1);
+    EXPECT_EQ(c.add(5, 1), 0);
+    ASSERT_EQ(c.get(INT32_MIN, &v), 0);
+    EXPECT_EQ(v, 5);
+}
+
+TEST(Array1Limits, HighestIndexIsNeverPassed) {
+    array1 a(INT32_MAX, INT32_MAX, 1);
+    ASSERT_EQ(a.set(INT32_MAX, 3), 0);
+    EXPECT_EQ(a.add(4, 1), -1);
+    EXPECT_EQ(a.status, array_bad_argument);
+    EXPECT_EQ(a.insert_at(INT32_MAX, 4), -1);
+    EXPECT_EQ(a.get_count(), 1);
+    std::int32_t v = 0;
+    EXPECT_EQ(a.get(INT32_MIN, &v), -1);
+    ASSERT_EQ(a.drop(0), 0);
+    EXPECT_EQ(a.hi, INT32_MAX - 1);
+    EXPECT_EQ(a.add(9, 1), 0);
+    ASSERT_EQ(a.get(INT32_MAX, &v), 0);
+    EXPECT_EQ(v, 9);
+
+    // An index far from lo whose distance does not fit 32 bits.
+    array1 b(-1, 1, 1);
+    EXPECT_EQ(b.set(INT32_MAX, 1), -1);
+    EXPECT_EQ(b.get(INT32_MIN, &v), -1);
+    EXPECT_EQ(b.elem_ptr(INT32_MAX), b.elems);
+}
+
 }  // namespace
 }  // namespace brodix1d

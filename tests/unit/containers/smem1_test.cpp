@@ -120,5 +120,13 @@ TEST(Smem1, TextConstructorFailureHoldsNoBlock) {
     EXPECT_EQ(m.status, -1902);
 }
 
+TEST(Smem1, NullTextIsAnEmptyText) {
+    smem1_t<char> m(static_cast<const char *>(nullptr));
+    EXPECT_EQ(m.allocated, 1);
+    EXPECT_EQ(m.count, 1);
+    EXPECT_EQ(m.status, 0);
+    EXPECT_STREQ(m.data(), "");
+}
+
 }  // namespace
 }  // namespace brodix1d

@@ -35,5 +35,50 @@ TYPED_TEST(Stack1Derived, CreateCallsTheReplacedRelease) {
     EXPECT_EQ(s.block, nullptr);
 }
 
+// The virtual table holds init in slot 0 and release in slot 1, where a caller that reaches the object through
+// its table by slot number finds them.  A call through slot k runs the derived replacement of that operation.
+#if defined(_WIN32) && defined(__i386__)
+using slot_function = void(__attribute__((thiscall)) *)(void *);
+#else
+using slot_function = void (*)(void *);
+#endif
+
+void call_slot(void *object, int slot) {
+    slot_function const *table = *static_cast<slot_function const *const *>(object);
+    table[slot](object);
+}
+
+template <typename T>
+class marking_stack : public stack1_t<T> {
+public:
+    int inits = 0;
+    int releases = 0;
+    void init() noexcept override {
+        ++inits;
+        stack1_t<T>::init();
+    }
+    void release() noexcept override {
+        ++releases;
+        stack1_t<T>::release();
+    }
+};
+
+TYPED_TEST(Stack1Derived, InitAndReleaseHoldTheFirstTwoSlots) {
+    marking_stack<TypeParam> s;
+    ASSERT_EQ(s.create(4), 0);
+    s.push(5);
+    const int releases = s.releases;
+    call_slot(&s, 1);
+    EXPECT_EQ(s.releases, releases + 1);
+    EXPECT_EQ(s.block, nullptr);
+    EXPECT_EQ(s.count, 0u);
+    ASSERT_EQ(s.create(2), 0);
+    const auto *held = s.block;
+    call_slot(&s, 0);
+    EXPECT_EQ(s.inits, 1);
+    EXPECT_EQ(s.block, nullptr);
+    platform::heap_free(const_cast<TypeParam *>(held));  // init forgets the block without releasing it
+}
+
 }  // namespace
 }  // namespace brodix1d

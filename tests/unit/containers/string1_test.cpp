@@ -597,5 +597,68 @@ TEST(String1OutOfMemory, NumberAssignmentsKeepTheText) {
     EXPECT_EQ(s.errloc, 0);
 }
 
+// A concatenation or removal whose block request fails reports it on the result and holds no part of the text:
+// each form, failing each of its requests in turn (the copy of the left operand, the string made of a text or a
+// character on the right, the joined text).
+TEST(String1OutOfMemory, ConcatenationAndRemovalReportTheFailure) {
+    const string1 ab("ab");
+    const string1 cd("cd");
+    const string1 abcabc("abcabc");
+    const string1 bc("bc");
+    struct form {
+        const char *label;
+        string1 (*make)(const string1 &, const string1 &, const string1 &, const string1 &);
+        const char *whole;
+    };
+    const form forms[] = {
+        {"s+s", [](const string1 &a, const string1 &b, const string1 &, const string1 &) { return a + b; }, "abcd"},
+        {"t+s", [](const string1 &, const string1 &b, const string1 &, const string1 &) { return "ab" + b; }, "abcd"},
+        {"s+t", [](const string1 &a, const string1 &, const string1 &, const string1 &) { return a + "cd"; }, "abcd"},
+        {"c+s", [](const string1 &, const string1 &b, const string1 &, const string1 &) { return 'x' + b; }, "xcd"},
+        {"s+c", [](const string1 &a, const string1 &, const string1 &, const string1 &) { return a + 'c'; }, "abc"},
+        {"s-s", [](const string1 &, const string1 &, const string1 &x, const string1 &y) { return x - y; }, "aabc"},
+    };
+    for (const form &f : forms) {
+        const std::uint64_t before = platform::heap_requests();
+        EXPECT_STREQ(f.make(ab, cd, abcabc, bc).text(), f.whole) << f.label;
+        const std::uint64_t requests = platform::heap_requests() - before;
+        for (std::uint32_t n = 1; n <= requests; ++n) {
+            platform::heap_fail_nth(n);
+            const string1 r = f.make(ab, cd, abcabc, bc);
+            platform::heap_fail_reset();
+            EXPECT_EQ(r.status, -1901) << f.label << " n=" << n;
+            // The removal keeps the whole text when only the fitted block after its erase is missing.
+            const bool whole_kept = std::strcmp(r.text(), f.whole) == 0 && r.errloc == 40102;
+            EXPECT_TRUE(std::strcmp(r.text(), "") == 0 || whole_kept) << f.label << " n=" << n << ": " << r.text();
+        }
+    }
+}
+
+// A string without a block of its own (after a failed request) has its own terminator: a write through it
+// changes no other string.
+TEST(String1OutOfMemory, EmptyTextsAfterFailuresAreNotShared) {
+    string1 a = [] {
+        failing_request fail;
+        return string1("a");
+    }();
+    string1 b = [] {
+        failing_request fail;
+        return string1("b");
+    }();
+    ASSERT_EQ(a.status, -1901);
+    ASSERT_EQ(b.status, -1901);
+    EXPECT_NE(a.char_ptr(0), b.char_ptr(0));
+    *a.char_ptr(0) = 'X';
+    EXPECT_STREQ(b.text(), "");
+    string1 c = [] {
+        failing_request fail;
+        return string1();
+    }();
+    EXPECT_STREQ(c.text(), "");
+    *a.char_ptr(0) = '\0';
+    a = "again";
+    EXPECT_STREQ(a.text(), "again");
+}
+
 }  // namespace
 }  // namespace brodix1d

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -297,6 +298,60 @@ TEST_P(Stdfio1Fault, OutOfMemory) {
     }
 }
 
+// put_string1 receives a copy of its string; when that copy cannot get its block, nothing is written and the
+// failure is reported at put_string1's own location.  Both copies fail in turn (the dispatcher's and the mode's);
+// via_handle runs the handle-mode code on the stream's descriptor.
+TEST_P(Stdfio1Fault, PutString1ReportsAFailedCopy) {
+    const fio_mode m = GetParam();
+    for (int via = 0; via < (m.handle ? 1 : 2); ++via) {
+        for (std::uint32_t n = 1; n <= 2; ++n) {
+            SCOPED_TRACE("copy " + std::to_string(n) + (via == 1 ? " via handle" : ""));
+            const auto p = dir.path() / ("put" + std::to_string(via) + std::to_string(n));
+            const string1 text("line of text");
+            {
+                stdfio1 f;
+                open_in(f, m, p, "wb");
+                f.via_handle = static_cast<std::uint8_t>(via);
+                const std::int32_t c = (via == 1 || m.handle) ? 30000 : 20000;
+                platform::heap_fail_nth(n);
+                const int r = f.put_string1(text);
+                platform::heap_fail_reset();
+                EXPECT_FIO_FAIL(r, f, fio_no_memory, c + 2101);
+                EXPECT_EQ(f.is_open, 1);
+                EXPECT_EQ(f.put_string1(text), 0);  // usable afterwards
+            }
+            EXPECT_EQ(read_file(p), "line of text");
+        }
+    }
+}
+
+// get_line_str reads the line whole and then copies it into the target; when that copy (the last request of the
+// operation) cannot get its block, the read is not reported as a success with an empty line.
+TEST_P(Stdfio1Fault, GetLineStrReportsAFailedCopyIntoTheTarget) {
+    const fio_mode m = GetParam();
+    const std::int32_t c = m.cls * 10000;
+    const auto p = dir.write("lines", "one\ntwo\n");
+    std::uint64_t requests = 0;
+    {
+        stdfio1 f;
+        open_in(f, m, p, "rb");
+        string1 target;
+        const std::uint64_t before = platform::heap_requests();
+        ASSERT_EQ(f.get_line_str(target), 0);
+        requests = platform::heap_requests() - before;
+    }
+    stdfio1 f;
+    open_in(f, m, p, "rb");
+    string1 target("old");
+    platform::heap_fail_nth(static_cast<std::uint32_t>(requests));
+    EXPECT_FIO_FAIL(f.get_line_str(target), f, fio_no_memory, c + 2001);
+    platform::heap_fail_reset();
+    EXPECT_STREQ(target.text(), "");
+    EXPECT_EQ(target.status, -1901);
+    EXPECT_EQ(f.get_line_str(target), 0);  // the next line
+    EXPECT_EQ(std::string(target.text()).substr(0, 3), "two");
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, Stdfio1Fault, ::testing::Values(stream_mode, handle_mode), mode_name);
 
 class Stdfio1Reopen : public heap_guard {
@@ -316,15 +371,54 @@ TEST_F(Stdfio1Reopen, OutOfMemoryForTheNameCopyKeepsTheFileOpen) {
     EXPECT_EQ(f.tell(), 4);
 }
 
-TEST_F(Stdfio1Reopen, OutOfMemoryInTheOpenAgainLeavesTheObjectClosed) {
+// Only the name copy asks the heap, and it is made before the handle closes: no request of a flush can leave the
+// object closed.  A flush succeeds with any request after it failing.
+TEST_F(Stdfio1Reopen, NoLaterRequestCanLeaveTheObjectClosed) {
     const auto p = dir.write("f", "0123456789");
     stdfio1 f;
     f.use_handle = 1;
-    ASSERT_EQ(f.open(p.string().c_str(), "r"), 0);
+    ASSERT_EQ(f.open(p.string().c_str(), "r+"), 0);
+    ASSERT_EQ(f.seek(3, 0), 0);
     platform::heap_fail_nth(2);
-    EXPECT_FIO_FAIL(f.flush(), f, fio_no_memory, 30203);
-    EXPECT_EQ(f.is_open, 0);
-    EXPECT_EQ(f.name, nullptr);
+    EXPECT_EQ(f.flush(), 0);
+    platform::heap_fail_reset();
+    EXPECT_EQ(f.is_open, 1);
+    EXPECT_STREQ(f.name, p.string().c_str());
+    EXPECT_EQ(f.tell(), 3);
+    EXPECT_EQ(f.put_char('x'), 0);
+    EXPECT_EQ(f.close(), 0);
+    EXPECT_EQ(read_file(p), "012x456789");
+}
+
+// A reopen that the system refuses (the file was removed and its folder replaced by a file) leaves the present
+// handle open and usable.
+TEST_F(Stdfio1Reopen, RefusedOpenAgainKeepsTheFileOpen) {
+    const auto sub = dir.path() / "sub";
+    std::filesystem::create_directory(sub);
+    const auto p = sub / "f";
+    {
+        std::FILE *w = std::fopen(p.string().c_str(), "wb");
+        ASSERT_NE(w, nullptr);
+        std::fputs("abcdef", w);
+        std::fclose(w);
+    }
+    stdfio1 f;
+    f.use_handle = 1;
+    ASSERT_EQ(f.open(p.string().c_str(), "r"), 0);
+    ASSERT_EQ(f.seek(2, 0), 0);
+    std::error_code ec;
+    std::filesystem::remove(p, ec);
+    if (ec || std::filesystem::exists(p)) GTEST_SKIP() << "an open file cannot be removed here";
+    std::filesystem::remove(sub, ec);
+    if (ec) GTEST_SKIP() << "the folder of an open file cannot be removed here";
+    EXPECT_EQ(f.flush(), -1);
+    EXPECT_EQ(f.status, fio_open_failed);
+    EXPECT_EQ(f.is_open, 1);
+    EXPECT_EQ(f.tell(), 2);
+    char ch = 0;
+    EXPECT_EQ(f.get_char(&ch), 0);
+    EXPECT_EQ(ch, 'c');
+    EXPECT_EQ(f.close(), 0);
 }
 
 }  // namespace
