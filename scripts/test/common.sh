@@ -116,11 +116,14 @@ report() {
     return 0
 }
 
-# Configures and builds one preset; the log goes to build/<preset>.log and is shown when the build fails.
+# Configures and builds one preset (everything, or only the build targets named after it); the log goes to
+# build/<preset>.log and is shown when the build fails.
 build_preset() {
-    local preset="$1" log="build/$1.log"
+    local preset="$1" log="build/$1.log" only=() t
+    shift
+    for t in "$@"; do only+=(--target "$t"); done
     mkdir -p build
-    if cmake --preset "$preset" >"$log" 2>&1 && cmake --build "build/$preset" -j "$jobs" >>"$log" 2>&1; then
+    if cmake --preset "$preset" >"$log" 2>&1 && cmake --build "build/$preset" -j "$jobs" "${only[@]}" >>"$log" 2>&1; then
         return 0
     fi
     tail -n 60 "$log" >&2

@@ -38,7 +38,12 @@ TYPED_TEST(Stack1Derived, CreateCallsTheReplacedRelease) {
 // The virtual table holds init in slot 0 and release in slot 1, where a caller that reaches the object through
 // its table by slot number finds them.  A call through slot k runs the derived replacement of that operation.
 #if defined(_WIN32) && defined(__i386__)
+// Member functions of 32-bit Windows take `this` in ECX.  The compiler still applies the convention to a plain
+// function pointer; it only warns (pedantically) that the pointer is not a member function's.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wattributes"
 using slot_function = void(__attribute__((thiscall)) *)(void *);
+#pragma GCC diagnostic pop
 #else
 using slot_function = void (*)(void *);
 #endif
