@@ -88,7 +88,14 @@ bool str_is(const string1 &t, const char *text, std::uint32_t len) {
     return t.status == 0 && std::strcmp(t.text(), text) == 0 && t.len == len;
 }
 std::string shown(const string1 &t) {
-    return "\"" + std::string(t.text()) + "\" len " + std::to_string(t.len) + " status " + std::to_string(t.status);
+    // Appended piece by piece: g++ 12 at -O3 reports a false -Wrestrict on "literal" + std::string.
+    std::string out = "\"";
+    out += t.text();
+    out += "\" len ";
+    out += std::to_string(t.len);
+    out += " status ";
+    out += std::to_string(t.status);
+    return out;
 }
 
 // Usable afterwards: takes a new text and extends it.
