@@ -44,11 +44,15 @@ Reg table_crc(const Reg *table, bool standard, const unsigned char *data, std::u
 
 bool valid_type(std::int32_t crc_kind) noexcept { return crc_kind >= 0 && crc_kind <= 3; }
 
+// The C library's copy, called through a pointer: a copy of known size would be inlined as a string move, which
+// starts slowly on some processors and then costs more than the whole CRC of a short buffer.
+void *(*const volatile copy_bytes)(void *, const void *, std::size_t) = std::memcpy;
+
 // A fresh 256-entry table holding the standard entries of the bit order (copied from the compile-time set).
 template <typename Reg>
 Reg *new_table(bool msb) noexcept {
     auto *t = static_cast<Reg *>(platform::heap_alloc(crc_slicing::entries * sizeof(Reg)));
-    if (t != nullptr) std::memcpy(t, crc_tables::set_of(Reg{}, msb), crc_slicing::entries * sizeof(Reg));
+    if (t != nullptr) copy_bytes(t, crc_tables::set_of(Reg{}, msb), crc_slicing::entries * sizeof(Reg));
     return t;
 }
 
