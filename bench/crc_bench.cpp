@@ -151,10 +151,11 @@ BENCHMARK(isal_crc16_t10dif)->ArgName("bytes")->Arg(big)->Arg(small);
 BENCHMARK(isal_crc32_ieee)->ArgName("bytes")->Arg(big)->Arg(small);
 BENCHMARK(isal_crc32_gzip_refl)->ArgName("bytes")->Arg(big)->Arg(small);
 BENCHMARK(zlib_crc32)->ArgName("bytes")->Arg(big)->Arg(small);
-BENCHMARK(file_command)->ArgName("mode")->Arg(3)->Arg(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(read_loop)->Unit(benchmark::kMillisecond);
+BENCHMARK(file_command)->ArgName("mode")->Arg(3)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(read_loop)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Keeps the time per iteration of every run (the best of its repetitions, in processor time: the machine may be shared) for the ratios.
+// Keeps the time per iteration of every run (the best of its repetitions, in processor time where one thread
+// works, since the machine may be shared) for the ratios.
 class ratio_reporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> best;
@@ -162,8 +163,10 @@ public:
     void ReportRuns(const std::vector<Run> &runs) override {
         for (const Run &r : runs) {
             if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
-            const double t = r.GetAdjustedCPUTime();
             const std::string name = r.run_name.str();
+            // The file command may read with two threads: it is timed by the clock, as its peer is.
+            const bool by_clock = name.rfind("file_command", 0) == 0 || name.rfind("read_loop", 0) == 0;
+            const double t = by_clock ? r.GetAdjustedRealTime() : r.GetAdjustedCPUTime();
             auto it = best.find(name);
             if (it == best.end() || t < it->second) best[name] = t;
         }
@@ -209,8 +212,8 @@ void print_ratios(const ratio_reporter &rep) {
                             static_cast<double>(n) / mine, peer / mine, peer_name, zl / mine);
             }
     }
-    const double cmd3 = rep.get("file_command/mode:3"), cmd2 = rep.get("file_command/mode:2");
-    const double rl = rep.get("read_loop");
+    const double cmd3 = rep.get("file_command/mode:3/real_time"), cmd2 = rep.get("file_command/mode:2/real_time");
+    const double rl = rep.get("read_loop/real_time");
     if (cmd3 > 0 && rl > 0)
         std::printf("  file command, 1 GiB cached, mode 3: %.2fx the 128 KiB read() loop; mode 2: %.2fx\n", rl / cmd3,
                     cmd2 > 0 ? rl / cmd2 : 0.0);

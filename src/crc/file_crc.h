@@ -9,4 +9,9 @@ namespace brodix1d {
 // Returns 0, or -1 with the failure recorded in the current diagnostic context.
 std::int32_t file_crc(const char *path, std::int8_t mode, std::int32_t *result) noexcept;
 
+// A regular file of 16 MiB or more is read in two halves at once when the process may run on two processors or
+// more.  Test hook: from now on every regular file of at least `bytes` bytes (and 2) is split, whatever the
+// processors; 0 returns to the usual rule.
+void file_crc_split_from(std::uint64_t bytes) noexcept;
+
 }  // namespace brodix1d

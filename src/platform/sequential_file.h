@@ -15,6 +15,13 @@ std::int64_t sequential_open(const char *name) noexcept;
 // Reads up to size bytes: the count read, 0 at the end of the file, -1 on failure.  An interrupted read is
 // retried; a short count is no end (pipes and terminals deliver what they have).
 std::int64_t sequential_read(std::int64_t h, void *buffer, std::size_t size) noexcept;
+// The length of the file when it is a regular file, whose parts can be read at given offsets; -1 for anything
+// else (a pipe, a FIFO, a terminal, a device).  Files in /proc are regular and report 0.
+std::int64_t sequential_length(std::int64_t h) noexcept;
+// Reads up to size bytes at the given offset, for code that reads two parts of a regular file at once from two
+// threads: the count read, 0 at the end of the file, -1 on failure.  Mixed with sequential_read, the handle's
+// position afterwards is unspecified.
+std::int64_t sequential_read_at(std::int64_t h, void *buffer, std::size_t size, std::uint64_t offset) noexcept;
 // Releases the handle.
 void sequential_close(std::int64_t h) noexcept;
 

@@ -1,8 +1,9 @@
-// POSIX backend of the sequential reads: a descriptor, read(2), and a sequential-access hint.
+// POSIX backend of the sequential reads: a descriptor, read(2) or pread(2), and a sequential-access hint.
 #include "platform/sequential_file.h"
 
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -27,6 +28,22 @@ std::int64_t sequential_read(std::int64_t h, void *buffer, std::size_t size) noe
     ssize_t got;
     do {
         got = ::read(static_cast<int>(h), buffer, size);
+    } while (got < 0 && errno == EINTR);
+    return got < 0 ? -1 : static_cast<std::int64_t>(got);
+}
+
+std::int64_t sequential_length(std::int64_t h) noexcept {
+    struct stat st {};
+    if (::fstat(static_cast<int>(h), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    return static_cast<std::int64_t>(st.st_size);
+}
+
+std::int64_t sequential_read_at(std::int64_t h, void *buffer, std::size_t size, std::uint64_t offset) noexcept {
+    if (size > SSIZE_MAX) size = SSIZE_MAX;
+    if (offset > static_cast<std::uint64_t>(INT64_MAX)) return 0;
+    ssize_t got;
+    do {
+        got = ::pread(static_cast<int>(h), buffer, size, static_cast<off_t>(offset));
     } while (got < 0 && errno == EINTR);
     return got < 0 ? -1 : static_cast<std::int64_t>(got);
 }

@@ -25,6 +25,26 @@ std::int64_t sequential_read(std::int64_t h, void *buffer, std::size_t size) noe
     return static_cast<std::int64_t>(got);
 }
 
+std::int64_t sequential_length(std::int64_t h) noexcept {
+    const HANDLE file = reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(h));
+    LARGE_INTEGER size{};
+    if (GetFileType(file) != FILE_TYPE_DISK || GetFileSizeEx(file, &size) == 0) return -1;
+    return static_cast<std::int64_t>(size.QuadPart);
+}
+
+// A positioned ReadFile on a handle opened for synchronous reads: the system runs two at once one after the
+// other, which keeps the result right.
+std::int64_t sequential_read_at(std::int64_t h, void *buffer, std::size_t size, std::uint64_t offset) noexcept {
+    const DWORD ask = size > 0x40000000u ? 0x40000000u : static_cast<DWORD>(size);
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD got = 0;
+    if (ReadFile(reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(h)), buffer, ask, &got, &at) == 0)
+        return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
+    return static_cast<std::int64_t>(got);
+}
+
 void sequential_close(std::int64_t h) noexcept {
     if (h >= 0) CloseHandle(reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(h)));
 }

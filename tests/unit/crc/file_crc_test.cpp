@@ -278,6 +278,49 @@ TEST_F(FileCrc, AFileOfThreeGibibytes) {
     }
 }
 
+// A regular file read in two halves at once, split on files of every size from 2 bytes: the first two bytes
+// of the inverted modes may fall in either half, the halves are whole read blocks or not.
+class FileCrcSplit : public FileCrc {
+protected:
+    void SetUp() override {
+        FileCrc::SetUp();
+        file_crc_split_from(2);
+    }
+    void TearDown() override {
+        file_crc_split_from(0);
+        FileCrc::TearDown();
+    }
+};
+
+TEST_F(FileCrcSplit, EqualsTheBitwiseFunctionForEverySizeAndMode) {
+    constexpr std::uint32_t block = 256u << 10;
+    crc_test::random_source rng(44);
+    for (std::uint32_t n : {2u, 3u, 4u, 5000u, 2 * block - 1, 2 * block, 2 * block + 1, 5 * block + 77}) {
+        const bytes d = rng.data(n);
+        const std::string p = write(std::string("s").append(std::to_string(n)), std::string(d.begin(), d.end()));
+        for (const mode_case &m : modes) {
+            std::int32_t result = untouched;
+            ASSERT_EQ(file_crc(p.c_str(), m.mode, &result), 0);
+            EXPECT_EQ(static_cast<std::uint32_t>(result), reference(m, d)) << "n=" << n << " mode " << int{m.mode};
+        }
+    }
+    EXPECT_EQ(ctx_->err_count, 0);
+}
+
+// Without the second read buffer the file is read in order, and the result is the same.
+TEST_F(FileCrcSplit, NoSecondBufferReadsInOrder) {
+    crc_test::random_source rng(45);
+    const bytes d = rng.data(100000);
+    const std::string p = write("nobuffer", std::string(d.begin(), d.end()));
+    for (const mode_case &m : modes) {
+        platform::heap_fail_nth(2);  // request 1 is the first buffer
+        std::int32_t result = untouched;
+        ASSERT_EQ(file_crc(p.c_str(), m.mode, &result), 0);
+        EXPECT_EQ(static_cast<std::uint32_t>(result), reference(m, d)) << "mode " << int{m.mode};
+    }
+    EXPECT_EQ(ctx_->err_count, 0);
+}
+
 TEST_F(FileCrc, FunctionTagAfterAFailedOpenAndAfterASuccess) {
     const std::string p = write("digits", "123456789");
     ctx_->trace_enable = 1;
