@@ -157,6 +157,21 @@ TEST_F(FileCrcCommand, WholeFilesAroundTheBlockSizeInEveryMode) {
     }
 }
 
+// A file long enough to be read in two halves at once (where the machine has two processors), at a length
+// that splits nowhere near a block edge; one mode of each width and bit order.
+TEST_F(FileCrcCommand, ALongFileReadInTwoHalves) {
+    std::mt19937 rng(52);
+    bytes d((std::size_t{16} << 20) + 12345u);
+    for (auto &c : d) c = static_cast<unsigned char>(rng());
+    const std::string p = dir_.write("long", std::string(d.begin(), d.end())).string();
+    for (const mode_case &m : modes) {
+        if (m.mode != 0 && m.mode != 3) continue;
+        std::int32_t result = untouched;
+        ASSERT_EQ(crc(p, m.mode, &result), 0);
+        EXPECT_EQ(static_cast<std::uint32_t>(result), reference(m, d)) << "mode " << int{m.mode};
+    }
+}
+
 #if defined(__linux__)
 // A file in /proc reports a length of 0 but has content.
 TEST_F(FileCrcCommand, AFileThatReportsNoLength) {
