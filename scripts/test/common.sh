@@ -75,6 +75,8 @@ count_log() {
         function num(line, label,    t) {
             t = line; sub("^[0-9]+: \\[  " label " *\\] ", "", t); return t + 0 }
         function prog(line,    t) { t = line; sub(/:.*/, "", t); return t }
+        /^[0-9]+: \[==========\] Running [0-9]+ test/ { started[prog($0)] = 1 }
+        /^[0-9]+: \[==========\] [0-9]+ tests? from .* ran/ { ended[prog($0)] = 1 }
         /^[0-9]+: \[  PASSED  \] [0-9]+ test/ { pass[prog($0)] += num($0, "PASSED") }
         /^[0-9]+: \[  FAILED  \] [0-9]+ test/ { fail[prog($0)] += num($0, "FAILED") }
         /^[0-9]+: \[  SKIPPED \] [0-9]+ test/ { skip[prog($0)] += num($0, "SKIPPED") }
@@ -86,6 +88,9 @@ count_log() {
             for (t in fail) f += fail[t]
             for (t in skip) s += skip[t]
             for (t in bad) if (!(fail[t] > 0)) f += 1
+            # A program that started its tests and never printed their end died on the way, whatever its
+            # exit status said (a crash under an emulator may end with status 0).
+            for (t in started) if (!(t in ended) && !(t in bad)) f += 1
             print p, f, s
         }'
 }
