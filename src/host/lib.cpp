@@ -80,4 +80,14 @@ std::int32_t dispatch(lib_request *req) noexcept {
 }  // namespace
 }  // namespace brodix1d::host
 
-extern "C" BRODIX1D_EXPORT int32_t BRODIX1D_CALL lib(lib_request *request) { return brodix1d::host::dispatch(request); }
+// On 32-bit x86 a host's compiler may keep its stack aligned to 4 bytes only, while the module's vector code keeps
+// 16-byte values on the stack: the entry aligns the stack itself.
+#if defined(__i386__) && defined(__GNUC__)
+#define BRODIX1D_ALIGN_ENTRY __attribute__((force_align_arg_pointer))
+#else
+#define BRODIX1D_ALIGN_ENTRY
+#endif
+
+extern "C" BRODIX1D_EXPORT BRODIX1D_ALIGN_ENTRY int32_t BRODIX1D_CALL lib(lib_request *request) {
+    return brodix1d::host::dispatch(request);
+}

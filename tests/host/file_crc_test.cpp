@@ -11,7 +11,9 @@
 #include <thread>
 #include <vector>
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -171,6 +173,47 @@ TEST_F(FileCrcCommand, ALongFileReadInTwoHalves) {
         EXPECT_EQ(static_cast<std::uint32_t>(result), reference(m, d)) << "mode " << int{m.mode};
     }
 }
+
+#if defined(_WIN32)
+// A call that starts on a thread the system started: on 32-bit Windows its stack is aligned to 4 bytes only, as
+// a host's own code may leave it, and the module's vector code must not depend on more.  The thread does nothing
+// but the call, so any fault is the module's.
+struct raw_call {
+    lib_function fn;
+    lib_request req;
+    std::int32_t rc;
+};
+
+DWORD WINAPI call_lib_on_thread(LPVOID p) {
+    auto *c = static_cast<raw_call *>(p);
+    c->rc = c->fn(&c->req);
+    return 0;
+}
+
+TEST_F(FileCrcCommand, CalledFromAThreadTheSystemStarted) {
+    std::mt19937 rng(53);
+    bytes d(300001);
+    for (auto &c : d) c = static_cast<unsigned char>(rng());
+    const std::string p = dir_.write("thread", std::string(d.begin(), d.end())).string();
+    for (const mode_case &m : modes) {
+        std::int32_t result = untouched;
+        file_crc_args args{};
+        args.path = p.c_str();
+        args.mode = m.mode;
+        args.result = &result;
+        raw_call c{session_->function(), lib_request{LIB_GROUP_SERVICE, LIB_CMD_FILE_CRC, &args}, untouched};
+        const HANDLE t = CreateThread(nullptr, 0, call_lib_on_thread, &c, 0, nullptr);
+        ASSERT_NE(t, nullptr);
+        ASSERT_EQ(WaitForSingleObject(t, INFINITE), WAIT_OBJECT_0);
+        DWORD code = 1;
+        ASSERT_NE(GetExitCodeThread(t, &code), 0);
+        CloseHandle(t);
+        ASSERT_EQ(code, 0u);
+        EXPECT_EQ(c.rc, 0);
+        EXPECT_EQ(static_cast<std::uint32_t>(result), reference(m, d)) << "mode " << int{m.mode};
+    }
+}
+#endif
 
 #if defined(__linux__)
 // A file in /proc reports a length of 0 but has content.

@@ -7,7 +7,12 @@
 namespace brodix1d::platform {
 namespace {
 
-DWORD WINAPI worker_entry(LPVOID p) {
+// A new thread's stack is aligned to 4 bytes on 32-bit Windows; the vector code it runs keeps 16-byte values there.
+#if defined(__i386__)
+__attribute__((force_align_arg_pointer))
+#endif
+DWORD WINAPI
+worker_entry(LPVOID p) {
     auto *w = static_cast<worker_thread *>(p);
     w->run(w->arg);
     return 0;
