@@ -61,6 +61,7 @@ struct variant {
     static constexpr fold_pair k8 = fold_constants(8, poly, w, MsbFirst);
     static constexpr fold_pair k12 = fold_constants(12, poly, w, MsbFirst);
     static constexpr fold_pair k16 = fold_constants(16, poly, w, MsbFirst);
+    static constexpr fold_pair k32 = fold_constants(32, poly, w, MsbFirst);
 };
 
 // Helpers are always inlined, so each engine is compiled whole under its own target: inside the wide engines the
@@ -245,6 +246,31 @@ BRODIX1D_T512 Reg engine512(const unsigned char *p, std::size_t n, Reg r, bool f
     p += 256;
     n -= 256;
     const __m512i k16 = pair512(V::k16);
+    if (n >= 256) {
+        // Eight vectors at a time while the data lasts: twice the multiplications in flight, so that their
+        // latency stays hidden behind their throughput.
+        __m512i a4 = load512<MsbFirst>(p, mask), a5 = load512<MsbFirst>(p + 64, mask);
+        __m512i a6 = load512<MsbFirst>(p + 128, mask), a7 = load512<MsbFirst>(p + 192, mask);
+        p += 256;
+        n -= 256;
+        const __m512i k32 = pair512(V::k32);
+        while (n >= 512) {
+            a0 = fold512(a0, k32, load512<MsbFirst>(p, mask));
+            a1 = fold512(a1, k32, load512<MsbFirst>(p + 64, mask));
+            a2 = fold512(a2, k32, load512<MsbFirst>(p + 128, mask));
+            a3 = fold512(a3, k32, load512<MsbFirst>(p + 192, mask));
+            a4 = fold512(a4, k32, load512<MsbFirst>(p + 256, mask));
+            a5 = fold512(a5, k32, load512<MsbFirst>(p + 320, mask));
+            a6 = fold512(a6, k32, load512<MsbFirst>(p + 384, mask));
+            a7 = fold512(a7, k32, load512<MsbFirst>(p + 448, mask));
+            p += 512;
+            n -= 512;
+        }
+        a0 = fold512(a0, k16, a4);
+        a1 = fold512(a1, k16, a5);
+        a2 = fold512(a2, k16, a6);
+        a3 = fold512(a3, k16, a7);
+    }
     while (n >= 256) {
         a0 = fold512(a0, k16, load512<MsbFirst>(p, mask));
         a1 = fold512(a1, k16, load512<MsbFirst>(p + 64, mask));
