@@ -83,8 +83,15 @@ inline void transpose_stage(V *a) noexcept {
                                         0x0F0F0F0F0F0F0F0Full, 0x3333333333333333ull, 0x5555555555555555ull};
     constexpr unsigned stage = J == 32 ? 0 : J == 16 ? 1 : J == 8 ? 2 : J == 4 ? 3 : J == 2 ? 4 : 5;
     const V m = V::all(masks[stage]);
-    for (unsigned k = 0; k < 64; ++k) {
-        if (k & J) continue;
+    // The 32 pairs (k, k + J) with bit J of k clear: i's bits below J stay, the others move up by one.  Unrolled,
+    // so that every index is a constant and no loop branch is left.
+#if defined(__clang__)
+#pragma clang loop unroll(full)
+#elif defined(__GNUC__)
+#pragma GCC unroll 32
+#endif
+    for (unsigned i = 0; i < 32; ++i) {
+        const unsigned k = ((i & ~(J - 1)) << 1) | (i & (J - 1));
         const V t = (shr<J>(a[k]) ^ a[k | J]) & m;
         a[k] = a[k] ^ shl<J>(t);
         a[k | J] = a[k | J] ^ t;
