@@ -76,15 +76,30 @@ constexpr p_inverse_table make_p_inverse() {
 constexpr p_inverse_table p_inverse = make_p_inverse();
 
 // Transposes, in every 64-bit element at once, the 64 x 64 bit matrix whose row k is element k of a[k]:
-// afterwards bit i of a[j] is what bit j of a[i] was.  Its own inverse.
-template <typename V, unsigned J>
+// afterwards bit i of a[j] is what bit j of a[i] was.  Its own inverse.  Six stages; stage J swaps the
+// off-diagonal J x J blocks of every 2J x 2J block, pairing row k with row k + J.
+//
+// A short batch fills only its first rows, so two masks (template arguments, fixed per call site) let a stage
+// leave out what cannot matter: Live, the rows that may be non-zero before the stage (the others are zero and
+// never read), and Need, the rows whose value after the stage is used.  They depend on the block count only,
+// which is public: what is left out is the same for every key and every text.
+constexpr std::uint64_t partners(std::uint64_t rows, unsigned j) noexcept {
+    std::uint64_t out = rows;
+    for (unsigned k = 0; k < 64; ++k)
+        if ((rows >> k) & 1u) out |= std::uint64_t{1} << (k ^ j);
+    return out;
+}
+constexpr std::uint64_t all_rows = ~std::uint64_t{0};
+constexpr std::uint64_t first_rows(unsigned r) noexcept { return r >= 64 ? all_rows : (std::uint64_t{1} << r) - 1; }
+
+template <typename V, unsigned J, std::uint64_t Live, std::uint64_t Need>
 inline void transpose_stage(V *a) noexcept {
     constexpr std::uint64_t masks[6] = {0x00000000FFFFFFFFull, 0x0000FFFF0000FFFFull, 0x00FF00FF00FF00FFull,
                                         0x0F0F0F0F0F0F0F0Full, 0x3333333333333333ull, 0x5555555555555555ull};
     constexpr unsigned stage = J == 32 ? 0 : J == 16 ? 1 : J == 8 ? 2 : J == 4 ? 3 : J == 2 ? 4 : 5;
     const V m = V::all(masks[stage]);
     // The 32 pairs (k, k + J) with bit J of k clear: i's bits below J stay, the others move up by one.  Unrolled,
-    // so that every index is a constant and no loop branch is left.
+    // so that every index and every test below is a constant and no branch is left.
 #if defined(__clang__)
 #pragma clang loop unroll(full)
 #elif defined(__GNUC__)
@@ -92,20 +107,37 @@ inline void transpose_stage(V *a) noexcept {
 #endif
     for (unsigned i = 0; i < 32; ++i) {
         const unsigned k = ((i & ~(J - 1)) << 1) | (i & (J - 1));
-        const V t = (shr<J>(a[k]) ^ a[k | J]) & m;
-        a[k] = a[k] ^ shl<J>(t);
-        a[k | J] = a[k | J] ^ t;
+        const unsigned h = k | J;
+        const bool live_k = (Live >> k) & 1u, live_h = (Live >> h) & 1u;
+        const bool need_k = (Need >> k) & 1u, need_h = (Need >> h) & 1u;
+        if ((!live_k && !live_h) || (!need_k && !need_h)) continue;
+        V t;
+        if (live_k && live_h) {
+            t = (shr<J>(a[k]) ^ a[h]) & m;
+        } else if (live_k) {
+            t = shr<J>(a[k]) & m;
+        } else {
+            t = a[h] & m;
+        }
+        if (need_k) a[k] = live_k ? a[k] ^ shl<J>(t) : shl<J>(t);
+        if (need_h) a[h] = live_h ? a[h] ^ t : t;
     }
 }
 
-template <typename V>
+// The whole transposition of the rows in Live, of which the rows in Need are used afterwards.
+template <typename V, std::uint64_t Live = all_rows, std::uint64_t Need = all_rows>
 inline void transpose(V *a) noexcept {
-    transpose_stage<V, 32>(a);
-    transpose_stage<V, 16>(a);
-    transpose_stage<V, 8>(a);
-    transpose_stage<V, 4>(a);
-    transpose_stage<V, 2>(a);
-    transpose_stage<V, 1>(a);
+    // Rows live before each stage, forwards; rows needed after each stage, backwards.
+    constexpr std::uint64_t l16 = partners(Live, 32), l8 = partners(l16, 16), l4 = partners(l8, 8),
+                            l2 = partners(l4, 4), l1 = partners(l2, 2);
+    constexpr std::uint64_t n2 = partners(Need, 1), n4 = partners(n2, 2), n8 = partners(n4, 4), n16 = partners(n8, 8),
+                            n32 = partners(n16, 16);
+    transpose_stage<V, 32, Live, n32>(a);
+    transpose_stage<V, 16, l16, n16>(a);
+    transpose_stage<V, 8, l8, n8>(a);
+    transpose_stage<V, 4, l4, n4>(a);
+    transpose_stage<V, 2, l2, n2>(a);
+    transpose_stage<V, 1, l1, Need>(a);
 }
 
 // One S-box of the round function: its six inputs E(R) ^ K, its four outputs XORed into L through P.
@@ -177,14 +209,32 @@ inline void crypt_planes(state<V> &s, bool encrypt) noexcept {
     }
 }
 
-// One batch of state<V>::blocks blocks at p (block b at p + 8 b) in place.
-template <typename V>
+// One batch of state<V>::blocks blocks at p (block b at p + 8 b) in place.  Rows: how many of the batch's 64
+// vectors hold blocks (a short batch's first ones); the others are neither loaded nor stored, as if zero.
+template <typename V, unsigned Rows = 64>
 inline void crypt_batch(state<V> &s, unsigned char *p, bool encrypt) noexcept {
-    for (unsigned i = 0; i < 64; ++i) s.x[i] = load<V>(p + sizeof(V) * i);
-    transpose(s.x);
+    for (unsigned i = 0; i < Rows; ++i) s.x[i] = load<V>(p + sizeof(V) * i);
+    transpose<V, first_rows(Rows), all_rows>(s.x);
     crypt_planes(s, encrypt);
-    transpose(s.x);
-    for (unsigned i = 0; i < 64; ++i) store(p + sizeof(V) * i, s.x[i]);
+    transpose<V, all_rows, first_rows(Rows)>(s.x);
+    for (unsigned i = 0; i < Rows; ++i) store(p + sizeof(V) * i, s.x[i]);
+}
+
+// A partial batch of n blocks at p (fewer than a whole batch), through the narrowest row count that holds them;
+// the batch's vectors are loaded from and stored to a copy of the blocks padded with zero blocks.
+template <typename V>
+inline void crypt_partial(state<V> &s, unsigned char *p, std::size_t n, bool encrypt) noexcept {
+    constexpr std::size_t per_row = sizeof(V) / 8;
+    const std::size_t rows = (n + per_row - 1) / per_row;
+    if (rows <= 1) {
+        crypt_batch<V, 1>(s, p, encrypt);
+    } else if (rows <= 4) {
+        crypt_batch<V, 4>(s, p, encrypt);
+    } else if (rows <= 16) {
+        crypt_batch<V, 16>(s, p, encrypt);
+    } else {
+        crypt_batch<V, 64>(s, p, encrypt);
+    }
 }
 
 template <typename V>
@@ -203,7 +253,7 @@ void ecb(const unsigned char *key, bool encrypt, unsigned char *p, std::size_t n
     if (n > 0) {
         for (std::size_t i = 0; i < sizeof tail; ++i) tail[i] = 0;
         copy_bytes<V>(tail, p, 8 * n);
-        crypt_batch(s, tail, encrypt);
+        crypt_partial(s, tail, n, encrypt);
         copy_bytes<V>(p, tail, 8 * n);
     }
     secure_wipe(&s, sizeof s);
@@ -225,7 +275,11 @@ void cbc_decrypt(const unsigned char *key, unsigned char *iv, unsigned char *p, 
         for (std::size_t i = 0; i < sizeof work; ++i) work[i] = 0;
         copy_bytes<V>(work, p, 8 * m);
         copy_bytes<V>(chain + 8, p, 8 * m);
-        crypt_batch(s, work, false);
+        if (m == batch) {
+            crypt_batch(s, work, false);
+        } else {
+            crypt_partial(s, work, m, false);
+        }
         for (std::size_t i = 0; i < 8 * m; ++i) p[i] = static_cast<unsigned char>(work[i] ^ chain[i]);
         copy_bytes<V>(chain, chain + 8 * m, 8);
         n -= m;
