@@ -209,37 +209,47 @@ inline void crypt_planes(state<V> &s, bool encrypt) noexcept {
     }
 }
 
-// One batch of state<V>::blocks blocks at p (block b at p + 8 b) in place.  Rows: how many of the batch's 64
-// vectors hold blocks (a short batch's first ones); the others are neither loaded nor stored, as if zero.
+// One batch of state<V>::blocks blocks from in (block b at in + 8 b) to out, which may be in.  Rows: how many of
+// the batch's 64 vectors hold blocks (a short batch's first ones); the others are neither loaded nor stored, as
+// if zero.
 template <typename V, unsigned Rows = 64>
-inline void crypt_batch(state<V> &s, unsigned char *p, bool encrypt) noexcept {
-    for (unsigned i = 0; i < Rows; ++i) s.x[i] = load<V>(p + sizeof(V) * i);
+inline void crypt_batch(state<V> &s, const unsigned char *in, unsigned char *out, bool encrypt) noexcept {
+    for (unsigned i = 0; i < Rows; ++i) s.x[i] = load<V>(in + sizeof(V) * i);
     transpose<V, first_rows(Rows), all_rows>(s.x);
     crypt_planes(s, encrypt);
     transpose<V, all_rows, first_rows(Rows)>(s.x);
-    for (unsigned i = 0; i < Rows; ++i) store(p + sizeof(V) * i, s.x[i]);
+    for (unsigned i = 0; i < Rows; ++i) store(out + sizeof(V) * i, s.x[i]);
 }
 
-// A partial batch of n blocks at p (fewer than a whole batch), through the narrowest row count that holds them;
-// the batch's vectors are loaded from and stored to a copy of the blocks padded with zero blocks.
+// A partial batch of n blocks at p (fewer than a whole batch) in place, through the narrowest row count that
+// holds them; p is a copy of the blocks padded with zero blocks to a whole batch.
 template <typename V>
 inline void crypt_partial(state<V> &s, unsigned char *p, std::size_t n, bool encrypt) noexcept {
     constexpr std::size_t per_row = sizeof(V) / 8;
     const std::size_t rows = (n + per_row - 1) / per_row;
     if (rows <= 1) {
-        crypt_batch<V, 1>(s, p, encrypt);
+        crypt_batch<V, 1>(s, p, p, encrypt);
     } else if (rows <= 4) {
-        crypt_batch<V, 4>(s, p, encrypt);
+        crypt_batch<V, 4>(s, p, p, encrypt);
     } else if (rows <= 16) {
-        crypt_batch<V, 16>(s, p, encrypt);
+        crypt_batch<V, 16>(s, p, p, encrypt);
     } else {
-        crypt_batch<V, 64>(s, p, encrypt);
+        crypt_batch<V, 64>(s, p, p, encrypt);
     }
 }
 
+// Blocks moved and combined as 64-bit words (n counts blocks); __builtin_memcpy is only an unaligned word
+// access here, and the loops are plain enough for the compiler to widen.
+inline std::uint64_t word_at(const unsigned char *p) noexcept {
+    std::uint64_t w;
+    __builtin_memcpy(&w, p, 8);
+    return w;
+}
+inline void put_word(unsigned char *p, std::uint64_t w) noexcept { __builtin_memcpy(p, &w, 8); }
+
 template <typename V>
-inline void copy_bytes(unsigned char *to, const unsigned char *from, std::size_t n) noexcept {
-    for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
+inline void copy_blocks(unsigned char *to, const unsigned char *from, std::size_t n) noexcept {
+    for (std::size_t i = 0; i < n; ++i) put_word(to + 8 * i, word_at(from + 8 * i));
 }
 
 // ECB over n blocks at p; the last batch may be partial, padded with zero blocks that are never written back.
@@ -249,46 +259,47 @@ void ecb(const unsigned char *key, bool encrypt, unsigned char *p, std::size_t n
     state<V> s;
     unsigned char tail[8 * batch];
     load_key(s, key);
-    for (; n >= batch; n -= batch, p += 8 * batch) crypt_batch(s, p, encrypt);
+    for (; n >= batch; n -= batch, p += 8 * batch) crypt_batch(s, p, p, encrypt);
     if (n > 0) {
         for (std::size_t i = 0; i < sizeof tail; ++i) tail[i] = 0;
-        copy_bytes<V>(tail, p, 8 * n);
+        copy_blocks<V>(tail, p, n);
         crypt_partial(s, tail, n, encrypt);
-        copy_bytes<V>(p, tail, 8 * n);
+        copy_blocks<V>(p, tail, n);
     }
     secure_wipe(&s, sizeof s);
     secure_wipe(tail, sizeof tail);
 }
 
 // CBC decryption over n blocks at p: every block is decrypted in a batch, then XORed with the ciphertext block
-// before it (iv for the first).  iv ends as the last ciphertext block.
+// before it (iv for the first).  iv ends as the last ciphertext block.  A whole batch is decrypted from p into
+// work, so p keeps the ciphertext that the XOR needs until the XOR overwrites it block by block.
 template <typename V>
 void cbc_decrypt(const unsigned char *key, unsigned char *iv, unsigned char *p, std::size_t n) noexcept {
     constexpr std::size_t batch = state<V>::blocks;
     state<V> s;
     unsigned char work[8 * batch];
-    unsigned char chain[8 * (batch + 1)];  // the previous ciphertext block, then the batch's ciphertext
     load_key(s, key);
-    copy_bytes<V>(chain, iv, 8);
+    std::uint64_t before = word_at(iv);  // the ciphertext block before the next one
     while (n > 0) {
         const std::size_t m = n < batch ? n : batch;
-        for (std::size_t i = 0; i < sizeof work; ++i) work[i] = 0;
-        copy_bytes<V>(work, p, 8 * m);
-        copy_bytes<V>(chain + 8, p, 8 * m);
         if (m == batch) {
-            crypt_batch(s, work, false);
+            crypt_batch(s, p, work, false);
         } else {
+            for (std::size_t i = 0; i < sizeof work; ++i) work[i] = 0;
+            copy_blocks<V>(work, p, m);
             crypt_partial(s, work, m, false);
         }
-        for (std::size_t i = 0; i < 8 * m; ++i) p[i] = static_cast<unsigned char>(work[i] ^ chain[i]);
-        copy_bytes<V>(chain, chain + 8 * m, 8);
+        for (std::size_t i = 0; i < m; ++i) {
+            const std::uint64_t c = word_at(p + 8 * i);
+            put_word(p + 8 * i, word_at(work + 8 * i) ^ before);
+            before = c;
+        }
         n -= m;
         p += 8 * m;
     }
-    copy_bytes<V>(iv, chain, 8);
+    put_word(iv, before);
     secure_wipe(&s, sizeof s);
     secure_wipe(work, sizeof work);
-    secure_wipe(chain, sizeof chain);
 }
 
 }  // namespace bitslice
