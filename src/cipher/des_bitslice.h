@@ -143,7 +143,13 @@ inline void transpose(V *a) noexcept {
 // One S-box of the round function: its six inputs E(R) ^ K, its four outputs XORed into L through P.
 template <typename V, unsigned B>
 inline void sbox_step(const V *r, const V *k, const unsigned char *key_bit, V *l) noexcept {
+    // Unrolled, so that E is six constant offsets into r (the round's key bits stay a table of the round).
     V in[6];
+#if defined(__clang__)
+#pragma clang loop unroll(full)
+#elif defined(__GNUC__)
+#pragma GCC unroll 6
+#endif
     for (unsigned j = 0; j < 6; ++j) in[j] = r[e_table[6 * B + j] - 1u] ^ k[key_bit[6 * B + j]];
     V &o1 = l[p_inverse.at[4 * B]];
     V &o2 = l[p_inverse.at[4 * B + 1]];
