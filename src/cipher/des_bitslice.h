@@ -64,6 +64,22 @@ constexpr round_key_bits make_round_key_bits() {
 }
 constexpr round_key_bits round_keys = make_round_key_bits();
 
+// The same selection as byte offsets into the key planes of a lane type of Size bytes, so that a round reads
+// its key planes without scaling an index.
+template <std::size_t Size>
+struct round_key_offsets {
+    std::uint16_t at[16][48];
+};
+template <std::size_t Size>
+constexpr round_key_offsets<Size> make_round_key_offsets() {
+    round_key_offsets<Size> t{};
+    for (unsigned r = 0; r < 16; ++r)
+        for (unsigned i = 0; i < 48; ++i) t.at[r][i] = static_cast<std::uint16_t>(round_keys.key_bit[r][i] * Size);
+    return t;
+}
+template <std::size_t Size>
+constexpr round_key_offsets<Size> key_offsets = make_round_key_offsets<Size>();
+
 // P on the S-box outputs: output bit s (0-based, S1's first bit is 0) lands at position p_inverse[s] of f.
 struct p_inverse_table {
     unsigned char at[32];
@@ -142,7 +158,7 @@ inline void transpose(V *a) noexcept {
 
 // One S-box of the round function: its six inputs E(R) ^ K, its four outputs XORed into L through P.
 template <typename V, unsigned B>
-inline void sbox_step(const V *r, const V *k, const unsigned char *key_bit, V *l) noexcept {
+inline void sbox_step(const V *r, const unsigned char *k, const std::uint16_t *key_at, V *l) noexcept {
     // Unrolled, so that E is six constant offsets into r (the round's key bits stay a table of the round).
     V in[6];
 #if defined(__clang__)
@@ -150,7 +166,8 @@ inline void sbox_step(const V *r, const V *k, const unsigned char *key_bit, V *l
 #elif defined(__GNUC__)
 #pragma GCC unroll 6
 #endif
-    for (unsigned j = 0; j < 6; ++j) in[j] = r[e_table[6 * B + j] - 1u] ^ k[key_bit[6 * B + j]];
+    for (unsigned j = 0; j < 6; ++j)
+        in[j] = r[e_table[6 * B + j] - 1u] ^ *reinterpret_cast<const V *>(k + key_at[6 * B + j]);
     V &o1 = l[p_inverse.at[4 * B]];
     V &o2 = l[p_inverse.at[4 * B + 1]];
     V &o3 = l[p_inverse.at[4 * B + 2]];
@@ -167,15 +184,15 @@ inline void sbox_step(const V *r, const V *k, const unsigned char *key_bit, V *l
 
 // L ^= f(R, K_r).
 template <typename V>
-inline void round_function(const V *r, const V *k, const unsigned char *key_bit, V *l) noexcept {
-    sbox_step<V, 0>(r, k, key_bit, l);
-    sbox_step<V, 1>(r, k, key_bit, l);
-    sbox_step<V, 2>(r, k, key_bit, l);
-    sbox_step<V, 3>(r, k, key_bit, l);
-    sbox_step<V, 4>(r, k, key_bit, l);
-    sbox_step<V, 5>(r, k, key_bit, l);
-    sbox_step<V, 6>(r, k, key_bit, l);
-    sbox_step<V, 7>(r, k, key_bit, l);
+inline void round_function(const V *r, const unsigned char *k, const std::uint16_t *key_at, V *l) noexcept {
+    sbox_step<V, 0>(r, k, key_at, l);
+    sbox_step<V, 1>(r, k, key_at, l);
+    sbox_step<V, 2>(r, k, key_at, l);
+    sbox_step<V, 3>(r, k, key_at, l);
+    sbox_step<V, 4>(r, k, key_at, l);
+    sbox_step<V, 5>(r, k, key_at, l);
+    sbox_step<V, 6>(r, k, key_at, l);
+    sbox_step<V, 7>(r, k, key_at, l);
 }
 
 // The working state of one run: the key as 64 planes (every bit of a plane equal to one key bit) and the block
@@ -205,8 +222,9 @@ inline void crypt_planes(state<V> &s, bool encrypt) noexcept {
     for (unsigned round = 0; round < 16; round += 2) {
         const unsigned first = encrypt ? round : 15 - round;
         const unsigned second = encrypt ? round + 1 : 14 - round;
-        round_function(r, s.k, round_keys.key_bit[first], l);
-        round_function(l, s.k, round_keys.key_bit[second], r);
+        const auto *k = reinterpret_cast<const unsigned char *>(s.k);
+        round_function(r, k, key_offsets<sizeof(V)>.at[first], l);
+        round_function(l, k, key_offsets<sizeof(V)>.at[second], r);
     }
     // The preoutput is R16 L16: after an even number of rounds without swapping, l holds L16 and r holds R16.
     for (unsigned i = 0; i < 32; ++i) {
