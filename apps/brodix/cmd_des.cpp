@@ -1,20 +1,15 @@
 // brodix des: DES over a file through (0, 0x8000), in fixed-size calls (constant memory whatever the file's
 // size), written so that a failure leaves a regular target intact and a target of another kind in place.
-#include <vector>
-
 #include "cli_args.h"
 #include "commands.h"
 #include "des_lib.h"
+#include "des_stream.h"
 #include "errors.h"
 #include "files.h"
 #include "progress.h"
 
 namespace brodix {
 namespace {
-
-// Bytes per call of the cipher command: whole blocks, so that only the file's last call can end in a partial one.
-constexpr std::size_t chunk_size = 1 << 16;
-static_assert(chunk_size % 8 == 0);
 
 des_block the_key(const cli_args &args) {
     if (const auto file = args.value("key-file")) return read_key_file(*file);
@@ -56,17 +51,7 @@ int run_des(const arg_vector &raw, const session_options &options) {
     input_file in(in_name);
     replacing_output out(out_name);
     progress_line progress("des " + ops[0], in.size(), !args.has("quiet"));
-    std::vector<std::uint8_t> buf(chunk_size);
-    std::uint64_t done = 0;
-    for (;;) {
-        const std::size_t n = in.read(buf.data(), buf.size());
-        if (n == 0) break;
-        des_through_lib(s, job, buf.data(), static_cast<std::int32_t>(n));
-        out.write(buf.data(), n);
-        done += n;
-        progress.update(done);
-        if (n < buf.size()) break;
-    }
+    des_stream(s, job, in, out, progress);
     progress.finish();
     in.close();
     out.commit();

@@ -64,6 +64,22 @@ constexpr round_key_bits make_round_key_bits() {
 }
 constexpr round_key_bits round_keys = make_round_key_bits();
 
+// The same selection as byte offsets into the key planes of a lane type of Size bytes, so that a round reads
+// its key planes without scaling an index.
+template <std::size_t Size>
+struct round_key_offsets {
+    std::uint16_t at[16][48];
+};
+template <std::size_t Size>
+constexpr round_key_offsets<Size> make_round_key_offsets() {
+    round_key_offsets<Size> t{};
+    for (unsigned r = 0; r < 16; ++r)
+        for (unsigned i = 0; i < 48; ++i) t.at[r][i] = static_cast<std::uint16_t>(round_keys.key_bit[r][i] * Size);
+    return t;
+}
+template <std::size_t Size>
+constexpr round_key_offsets<Size> key_offsets = make_round_key_offsets<Size>();
+
 // P on the S-box outputs: output bit s (0-based, S1's first bit is 0) lands at position p_inverse[s] of f.
 struct p_inverse_table {
     unsigned char at[32];
@@ -76,36 +92,82 @@ constexpr p_inverse_table make_p_inverse() {
 constexpr p_inverse_table p_inverse = make_p_inverse();
 
 // Transposes, in every 64-bit element at once, the 64 x 64 bit matrix whose row k is element k of a[k]:
-// afterwards bit i of a[j] is what bit j of a[i] was.  Its own inverse.
-template <typename V, unsigned J>
+// afterwards bit i of a[j] is what bit j of a[i] was.  Its own inverse.  Six stages; stage J swaps the
+// off-diagonal J x J blocks of every 2J x 2J block, pairing row k with row k + J.
+//
+// A short batch fills only its first rows, so two masks (template arguments, fixed per call site) let a stage
+// leave out what cannot matter: Live, the rows that may be non-zero before the stage (the others are zero and
+// never read), and Need, the rows whose value after the stage is used.  They depend on the block count only,
+// which is public: what is left out is the same for every key and every text.
+constexpr std::uint64_t partners(std::uint64_t rows, unsigned j) noexcept {
+    std::uint64_t out = rows;
+    for (unsigned k = 0; k < 64; ++k)
+        if ((rows >> k) & 1u) out |= std::uint64_t{1} << (k ^ j);
+    return out;
+}
+constexpr std::uint64_t all_rows = ~std::uint64_t{0};
+constexpr std::uint64_t first_rows(unsigned r) noexcept { return r >= 64 ? all_rows : (std::uint64_t{1} << r) - 1; }
+
+template <typename V, unsigned J, std::uint64_t Live, std::uint64_t Need>
 inline void transpose_stage(V *a) noexcept {
     constexpr std::uint64_t masks[6] = {0x00000000FFFFFFFFull, 0x0000FFFF0000FFFFull, 0x00FF00FF00FF00FFull,
                                         0x0F0F0F0F0F0F0F0Full, 0x3333333333333333ull, 0x5555555555555555ull};
     constexpr unsigned stage = J == 32 ? 0 : J == 16 ? 1 : J == 8 ? 2 : J == 4 ? 3 : J == 2 ? 4 : 5;
     const V m = V::all(masks[stage]);
-    for (unsigned k = 0; k < 64; ++k) {
-        if (k & J) continue;
-        const V t = (shr<J>(a[k]) ^ a[k | J]) & m;
-        a[k] = a[k] ^ shl<J>(t);
-        a[k | J] = a[k | J] ^ t;
+    // The 32 pairs (k, k + J) with bit J of k clear: i's bits below J stay, the others move up by one.  Unrolled,
+    // so that every index and every test below is a constant and no branch is left.
+#if defined(__clang__)
+#pragma clang loop unroll(full)
+#elif defined(__GNUC__)
+#pragma GCC unroll 32
+#endif
+    for (unsigned i = 0; i < 32; ++i) {
+        const unsigned k = ((i & ~(J - 1)) << 1) | (i & (J - 1));
+        const unsigned h = k | J;
+        const bool live_k = (Live >> k) & 1u, live_h = (Live >> h) & 1u;
+        const bool need_k = (Need >> k) & 1u, need_h = (Need >> h) & 1u;
+        if ((!live_k && !live_h) || (!need_k && !need_h)) continue;
+        V t;
+        if (live_k && live_h) {
+            t = (shr<J>(a[k]) ^ a[h]) & m;
+        } else if (live_k) {
+            t = shr<J>(a[k]) & m;
+        } else {
+            t = a[h] & m;
+        }
+        if (need_k) a[k] = live_k ? a[k] ^ shl<J>(t) : shl<J>(t);
+        if (need_h) a[h] = live_h ? a[h] ^ t : t;
     }
 }
 
-template <typename V>
+// The whole transposition of the rows in Live, of which the rows in Need are used afterwards.
+template <typename V, std::uint64_t Live = all_rows, std::uint64_t Need = all_rows>
 inline void transpose(V *a) noexcept {
-    transpose_stage<V, 32>(a);
-    transpose_stage<V, 16>(a);
-    transpose_stage<V, 8>(a);
-    transpose_stage<V, 4>(a);
-    transpose_stage<V, 2>(a);
-    transpose_stage<V, 1>(a);
+    // Rows live before each stage, forwards; rows needed after each stage, backwards.
+    constexpr std::uint64_t l16 = partners(Live, 32), l8 = partners(l16, 16), l4 = partners(l8, 8),
+                            l2 = partners(l4, 4), l1 = partners(l2, 2);
+    constexpr std::uint64_t n2 = partners(Need, 1), n4 = partners(n2, 2), n8 = partners(n4, 4), n16 = partners(n8, 8),
+                            n32 = partners(n16, 16);
+    transpose_stage<V, 32, Live, n32>(a);
+    transpose_stage<V, 16, l16, n16>(a);
+    transpose_stage<V, 8, l8, n8>(a);
+    transpose_stage<V, 4, l4, n4>(a);
+    transpose_stage<V, 2, l2, n2>(a);
+    transpose_stage<V, 1, l1, Need>(a);
 }
 
 // One S-box of the round function: its six inputs E(R) ^ K, its four outputs XORed into L through P.
 template <typename V, unsigned B>
-inline void sbox_step(const V *r, const V *k, const unsigned char *key_bit, V *l) noexcept {
+inline void sbox_step(const V *r, const unsigned char *k, const std::uint16_t *key_at, V *l) noexcept {
+    // Unrolled, so that E is six constant offsets into r (the round's key bits stay a table of the round).
     V in[6];
-    for (unsigned j = 0; j < 6; ++j) in[j] = r[e_table[6 * B + j] - 1u] ^ k[key_bit[6 * B + j]];
+#if defined(__clang__)
+#pragma clang loop unroll(full)
+#elif defined(__GNUC__)
+#pragma GCC unroll 6
+#endif
+    for (unsigned j = 0; j < 6; ++j)
+        in[j] = r[e_table[6 * B + j] - 1u] ^ *reinterpret_cast<const V *>(k + key_at[6 * B + j]);
     V &o1 = l[p_inverse.at[4 * B]];
     V &o2 = l[p_inverse.at[4 * B + 1]];
     V &o3 = l[p_inverse.at[4 * B + 2]];
@@ -122,15 +184,15 @@ inline void sbox_step(const V *r, const V *k, const unsigned char *key_bit, V *l
 
 // L ^= f(R, K_r).
 template <typename V>
-inline void round_function(const V *r, const V *k, const unsigned char *key_bit, V *l) noexcept {
-    sbox_step<V, 0>(r, k, key_bit, l);
-    sbox_step<V, 1>(r, k, key_bit, l);
-    sbox_step<V, 2>(r, k, key_bit, l);
-    sbox_step<V, 3>(r, k, key_bit, l);
-    sbox_step<V, 4>(r, k, key_bit, l);
-    sbox_step<V, 5>(r, k, key_bit, l);
-    sbox_step<V, 6>(r, k, key_bit, l);
-    sbox_step<V, 7>(r, k, key_bit, l);
+inline void round_function(const V *r, const unsigned char *k, const std::uint16_t *key_at, V *l) noexcept {
+    sbox_step<V, 0>(r, k, key_at, l);
+    sbox_step<V, 1>(r, k, key_at, l);
+    sbox_step<V, 2>(r, k, key_at, l);
+    sbox_step<V, 3>(r, k, key_at, l);
+    sbox_step<V, 4>(r, k, key_at, l);
+    sbox_step<V, 5>(r, k, key_at, l);
+    sbox_step<V, 6>(r, k, key_at, l);
+    sbox_step<V, 7>(r, k, key_at, l);
 }
 
 // The working state of one run: the key as 64 planes (every bit of a plane equal to one key bit) and the block
@@ -160,8 +222,9 @@ inline void crypt_planes(state<V> &s, bool encrypt) noexcept {
     for (unsigned round = 0; round < 16; round += 2) {
         const unsigned first = encrypt ? round : 15 - round;
         const unsigned second = encrypt ? round + 1 : 14 - round;
-        round_function(r, s.k, round_keys.key_bit[first], l);
-        round_function(l, s.k, round_keys.key_bit[second], r);
+        const auto *k = reinterpret_cast<const unsigned char *>(s.k);
+        round_function(r, k, key_offsets<sizeof(V)>.at[first], l);
+        round_function(l, k, key_offsets<sizeof(V)>.at[second], r);
     }
     // The preoutput is R16 L16: after an even number of rounds without swapping, l holds L16 and r holds R16.
     for (unsigned i = 0; i < 32; ++i) {
@@ -170,19 +233,47 @@ inline void crypt_planes(state<V> &s, bool encrypt) noexcept {
     }
 }
 
-// One batch of state<V>::blocks blocks at p (block b at p + 8 b) in place.
-template <typename V>
-inline void crypt_batch(state<V> &s, unsigned char *p, bool encrypt) noexcept {
-    for (unsigned i = 0; i < 64; ++i) s.x[i] = load<V>(p + sizeof(V) * i);
-    transpose(s.x);
+// One batch of state<V>::blocks blocks from in (block b at in + 8 b) to out, which may be in.  Rows: how many of
+// the batch's 64 vectors hold blocks (a short batch's first ones); the others are neither loaded nor stored, as
+// if zero.
+template <typename V, unsigned Rows = 64>
+inline void crypt_batch(state<V> &s, const unsigned char *in, unsigned char *out, bool encrypt) noexcept {
+    for (unsigned i = 0; i < Rows; ++i) s.x[i] = load<V>(in + sizeof(V) * i);
+    transpose<V, first_rows(Rows), all_rows>(s.x);
     crypt_planes(s, encrypt);
-    transpose(s.x);
-    for (unsigned i = 0; i < 64; ++i) store(p + sizeof(V) * i, s.x[i]);
+    transpose<V, all_rows, first_rows(Rows)>(s.x);
+    for (unsigned i = 0; i < Rows; ++i) store(out + sizeof(V) * i, s.x[i]);
 }
 
+// A partial batch of n blocks at p (fewer than a whole batch) in place, through the narrowest row count that
+// holds them; p is a copy of the blocks padded with zero blocks to a whole batch.
 template <typename V>
-inline void copy_bytes(unsigned char *to, const unsigned char *from, std::size_t n) noexcept {
-    for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
+inline void crypt_partial(state<V> &s, unsigned char *p, std::size_t n, bool encrypt) noexcept {
+    constexpr std::size_t per_row = sizeof(V) / 8;
+    const std::size_t rows = (n + per_row - 1) / per_row;
+    if (rows <= 1) {
+        crypt_batch<V, 1>(s, p, p, encrypt);
+    } else if (rows <= 4) {
+        crypt_batch<V, 4>(s, p, p, encrypt);
+    } else if (rows <= 16) {
+        crypt_batch<V, 16>(s, p, p, encrypt);
+    } else {
+        crypt_batch<V, 64>(s, p, p, encrypt);
+    }
+}
+
+// Blocks moved and combined as 64-bit words (n counts blocks); __builtin_memcpy is only an unaligned word
+// access here, and the loops are plain enough for the compiler to widen.
+inline std::uint64_t word_at(const unsigned char *p) noexcept {
+    std::uint64_t w;
+    __builtin_memcpy(&w, p, 8);
+    return w;
+}
+inline void put_word(unsigned char *p, std::uint64_t w) noexcept { __builtin_memcpy(p, &w, 8); }
+
+template <typename V>
+inline void copy_blocks(unsigned char *to, const unsigned char *from, std::size_t n) noexcept {
+    for (std::size_t i = 0; i < n; ++i) put_word(to + 8 * i, word_at(from + 8 * i));
 }
 
 // ECB over n blocks at p; the last batch may be partial, padded with zero blocks that are never written back.
@@ -192,42 +283,47 @@ void ecb(const unsigned char *key, bool encrypt, unsigned char *p, std::size_t n
     state<V> s;
     unsigned char tail[8 * batch];
     load_key(s, key);
-    for (; n >= batch; n -= batch, p += 8 * batch) crypt_batch(s, p, encrypt);
+    for (; n >= batch; n -= batch, p += 8 * batch) crypt_batch(s, p, p, encrypt);
     if (n > 0) {
         for (std::size_t i = 0; i < sizeof tail; ++i) tail[i] = 0;
-        copy_bytes<V>(tail, p, 8 * n);
-        crypt_batch(s, tail, encrypt);
-        copy_bytes<V>(p, tail, 8 * n);
+        copy_blocks<V>(tail, p, n);
+        crypt_partial(s, tail, n, encrypt);
+        copy_blocks<V>(p, tail, n);
     }
     secure_wipe(&s, sizeof s);
     secure_wipe(tail, sizeof tail);
 }
 
 // CBC decryption over n blocks at p: every block is decrypted in a batch, then XORed with the ciphertext block
-// before it (iv for the first).  iv ends as the last ciphertext block.
+// before it (iv for the first).  iv ends as the last ciphertext block.  A whole batch is decrypted from p into
+// work, so p keeps the ciphertext that the XOR needs until the XOR overwrites it block by block.
 template <typename V>
 void cbc_decrypt(const unsigned char *key, unsigned char *iv, unsigned char *p, std::size_t n) noexcept {
     constexpr std::size_t batch = state<V>::blocks;
     state<V> s;
     unsigned char work[8 * batch];
-    unsigned char chain[8 * (batch + 1)];  // the previous ciphertext block, then the batch's ciphertext
     load_key(s, key);
-    copy_bytes<V>(chain, iv, 8);
+    std::uint64_t before = word_at(iv);  // the ciphertext block before the next one
     while (n > 0) {
         const std::size_t m = n < batch ? n : batch;
-        for (std::size_t i = 0; i < sizeof work; ++i) work[i] = 0;
-        copy_bytes<V>(work, p, 8 * m);
-        copy_bytes<V>(chain + 8, p, 8 * m);
-        crypt_batch(s, work, false);
-        for (std::size_t i = 0; i < 8 * m; ++i) p[i] = static_cast<unsigned char>(work[i] ^ chain[i]);
-        copy_bytes<V>(chain, chain + 8 * m, 8);
+        if (m == batch) {
+            crypt_batch(s, p, work, false);
+        } else {
+            for (std::size_t i = 0; i < sizeof work; ++i) work[i] = 0;
+            copy_blocks<V>(work, p, m);
+            crypt_partial(s, work, m, false);
+        }
+        for (std::size_t i = 0; i < m; ++i) {
+            const std::uint64_t c = word_at(p + 8 * i);
+            put_word(p + 8 * i, word_at(work + 8 * i) ^ before);
+            before = c;
+        }
         n -= m;
         p += 8 * m;
     }
-    copy_bytes<V>(iv, chain, 8);
+    put_word(iv, before);
     secure_wipe(&s, sizeof s);
     secure_wipe(work, sizeof work);
-    secure_wipe(chain, sizeof chain);
 }
 
 }  // namespace bitslice

@@ -12,13 +12,17 @@ struct form_entry {
     void (*cbc_decrypt)(const unsigned char *, unsigned char *, unsigned char *, std::size_t) noexcept;
 };
 
-// Narrowest first.
+// Narrowest first; of two forms of one width, the one preferred for short runs first.
 constexpr form_entry forms[] = {
     {des_lanes::portable, 64, des_form::ecb_portable, des_form::cbc_decrypt_portable},
+#if BRODIX1D_DES_AVX
+    {des_lanes::avx512_128, 128, des_form::ecb_avx512_128, des_form::cbc_decrypt_avx512_128},
+#endif
 #if BRODIX1D_DES_SSE2
     {des_lanes::sse2, 128, des_form::ecb_sse2, des_form::cbc_decrypt_sse2},
 #endif
 #if BRODIX1D_DES_AVX
+    {des_lanes::avx512_256, 256, des_form::ecb_avx512_256, des_form::cbc_decrypt_avx512_256},
     {des_lanes::avx2, 256, des_form::ecb_avx2, des_form::cbc_decrypt_avx2},
     {des_lanes::avx512, 512, des_form::ecb_avx512, des_form::cbc_decrypt_avx512},
 #endif
@@ -35,6 +39,10 @@ bool cpu_has(des_lanes form) noexcept {
         case des_lanes::avx512:
             __builtin_cpu_init();
             return __builtin_cpu_supports("avx512f");
+        case des_lanes::avx512_128:
+        case des_lanes::avx512_256:
+            __builtin_cpu_init();
+            return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl");
 #endif
         default:
             return form == des_lanes::automatic || form == des_lanes::portable;
@@ -66,8 +74,13 @@ const form_entry &choose(std::size_t n) noexcept {
 }  // namespace
 
 bool des_lanes_available(des_lanes form) noexcept {
-    static const bool has[] = {true, true, cpu_has(des_lanes::sse2), cpu_has(des_lanes::avx2),
-                               cpu_has(des_lanes::avx512)};
+    static const bool has[] = {true,
+                               true,
+                               cpu_has(des_lanes::sse2),
+                               cpu_has(des_lanes::avx2),
+                               cpu_has(des_lanes::avx512),
+                               cpu_has(des_lanes::avx512_128),
+                               cpu_has(des_lanes::avx512_256)};
     return has[static_cast<int>(form)];
 }
 

@@ -21,7 +21,8 @@
 
 namespace brodix1d {
 
-enum class des_lanes { automatic, portable, sse2, avx2, avx512 };
+// avx512_128 and avx512_256: the narrower batches of short runs, on AVX-512 VL.
+enum class des_lanes { automatic, portable, sse2, avx2, avx512, avx512_128, avx512_256 };
 
 // Whether this build and this processor can run the form (automatic and portable always can).
 bool des_lanes_available(des_lanes form) noexcept;
@@ -52,6 +53,10 @@ void ecb_avx2(const unsigned char *key, bool encrypt, unsigned char *p, std::siz
 void cbc_decrypt_avx2(const unsigned char *key, unsigned char *iv, unsigned char *p, std::size_t n) noexcept;
 void ecb_avx512(const unsigned char *key, bool encrypt, unsigned char *p, std::size_t n) noexcept;
 void cbc_decrypt_avx512(const unsigned char *key, unsigned char *iv, unsigned char *p, std::size_t n) noexcept;
+void ecb_avx512_128(const unsigned char *key, bool encrypt, unsigned char *p, std::size_t n) noexcept;
+void cbc_decrypt_avx512_128(const unsigned char *key, unsigned char *iv, unsigned char *p, std::size_t n) noexcept;
+void ecb_avx512_256(const unsigned char *key, bool encrypt, unsigned char *p, std::size_t n) noexcept;
+void cbc_decrypt_avx512_256(const unsigned char *key, unsigned char *iv, unsigned char *p, std::size_t n) noexcept;
 #endif
 }  // namespace des_form
 

@@ -55,53 +55,58 @@ constexpr std::uint64_t round_key_of(std::uint32_t c, std::uint32_t d) noexcept 
     return std::uint64_t{second} << 32 | first;
 }
 
-// Both permuted choices are linear in the bits, so they are computed a chunk at a time: PC-1 by the seven key
-// bits of each byte, PC-2 by seven bits of a half.  Unlike the batch engine this path indexes tables by key
-// bits; it serves CBC encryption, which is not constant-time.
-struct schedule_tables {
-    std::uint32_t pc1_c[8][128];  // key byte q's bits 7..1 -> their bits of the first half
-    std::uint32_t pc1_d[8][128];  // ... and of the second half
-    std::uint64_t pc2_c[4][128];  // bits 7k .. 7k + 6 of the first half -> their bits of the round key
-    std::uint64_t pc2_d[4][128];  // ... of the second half
+// The whole schedule is linear in the key bits: every round-key bit is one key bit.  So the sixteen round keys
+// are the OR of eight table entries, one per key byte, each holding what that byte's seven key bits give to all
+// sixteen round keys in des_request's layout (128 bytes).  Built at compile time by running PC-1, the rotations
+// and PC-2 above on each single key bit.  Unlike the batch engine this path indexes tables by key bits; it
+// serves CBC encryption, which is not constant-time.
+struct schedule_table {
+    std::uint32_t words[8][128][32];  // key byte q's bits 7..1 -> their bits of round keys 1..16 (2 words each)
 };
 
-constexpr schedule_tables make_schedule_tables() noexcept {
-    schedule_tables t{};
-    for (unsigned v = 0; v < 128; ++v) {
-        for (unsigned q = 0; q < 8; ++q) {
-            unsigned char key[8] = {};
-            key[q] = static_cast<unsigned char>(v << 1);
-            permuted_choice_1(key, t.pc1_c[q][v], t.pc1_d[q][v]);
-        }
-        for (unsigned k = 0; k < 4; ++k) {
-            t.pc2_c[k][v] = round_key_of(v << (7 * k), 0);
-            t.pc2_d[k][v] = round_key_of(0, v << (7 * k));
-        }
-    }
-    return t;
-}
-
-constexpr schedule_tables tables = make_schedule_tables();
-
-}  // namespace
-
-void des_schedule(des_request &req) noexcept {
+constexpr void schedule_by_bits(const unsigned char *key, std::uint32_t *words) noexcept {
     std::uint32_t c = 0;
     std::uint32_t d = 0;
-    for (unsigned q = 0; q < 8; ++q) {
-        c |= tables.pc1_c[q][req.key[q] >> 1];
-        d |= tables.pc1_d[q][req.key[q] >> 1];
-    }
+    permuted_choice_1(key, c, d);
     for (unsigned round = 0; round < 16; ++round) {
         const unsigned shift = ((des_shift_mask >> round) & 1u) ? 2 : 1;
         c = rotate_half(c, shift);
         d = rotate_half(d, shift);
-        std::uint64_t k = 0;
-        for (unsigned chunk = 0; chunk < 4; ++chunk)
-            k |= tables.pc2_c[chunk][(c >> (7 * chunk)) & 0x7F] | tables.pc2_d[chunk][(d >> (7 * chunk)) & 0x7F];
-        req.subkeys[round][0] = static_cast<std::uint32_t>(k);
-        req.subkeys[round][1] = static_cast<std::uint32_t>(k >> 32);
+        const std::uint64_t k = round_key_of(c, d);
+        words[2 * round] = static_cast<std::uint32_t>(k);
+        words[2 * round + 1] = static_cast<std::uint32_t>(k >> 32);
     }
+}
+
+constexpr schedule_table make_schedule_table() noexcept {
+    schedule_table t{};
+    for (unsigned q = 0; q < 8; ++q) {
+        // One key bit at a time (bit 7 - r of byte q), then every value of the seven bits as the OR of its bits.
+        std::uint32_t single[7][32] = {};
+        for (unsigned r = 0; r < 7; ++r) {
+            unsigned char key[8] = {};
+            key[q] = static_cast<unsigned char>(0x80u >> r);
+            schedule_by_bits(key, single[r]);
+        }
+        for (unsigned v = 0; v < 128; ++v)
+            for (unsigned r = 0; r < 7; ++r)
+                if ((v >> (6 - r)) & 1u)
+                    for (unsigned w = 0; w < 32; ++w) t.words[q][v][w] |= single[r][w];
+    }
+    return t;
+}
+
+constexpr schedule_table table = make_schedule_table();
+
+}  // namespace
+
+void des_schedule(des_request &req) noexcept {
+    // Straight into the request (no copy of the round keys elsewhere), the entries chosen before any is read.
+    const std::uint32_t *e[8];
+    for (unsigned q = 0; q < 8; ++q) e[q] = table.words[q][req.key[q] >> 1];
+    std::uint32_t *k = &req.subkeys[0][0];
+    for (unsigned w = 0; w < 32; ++w)
+        k[w] = ((e[0][w] | e[1][w]) | (e[2][w] | e[3][w])) | ((e[4][w] | e[5][w]) | (e[6][w] | e[7][w]));
 }
 
 }  // namespace brodix1d

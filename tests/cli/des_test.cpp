@@ -112,8 +112,9 @@ TEST_F(Des, StandardInputToStandardOutput) {
 }
 
 TEST_F(Des, LongFileInCbcIsOneChainAcrossTheModuleCalls) {
-    // Longer than the chunk that brodix hands to the module per call, and not a whole number of blocks.
-    std::string plain(200003, '\0');
+    // Longer than the ring of chunks that brodix reads, ciphers and writes at once (it wraps around twice), and
+    // not a whole number of blocks.
+    std::string plain(2621443, '\0');
     for (std::size_t i = 0; i < plain.size(); ++i) plain[i] = static_cast<char>(i * 131 + i / 7);
     const std::string in = dir.write("long", plain).string();
     auto r = run_brodix(

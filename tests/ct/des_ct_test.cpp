@@ -1,7 +1,8 @@
 // The batch engine under memcheck with key, IV and data undefined: memcheck reports every conditional jump and
 // every memory address that depends on them, and the test command fails on a report.  Each lane form that the
-// processor (as Valgrind presents it: no AVX-512) offers is forced in turn; the AVX-512 form runs the same
-// circuit template.  CBC encryption (the table-driven single-block path) is left out: it is not constant-time.
+// processor (as Valgrind presents it: no AVX-512) offers is forced in turn; the AVX-512 forms (512, 256 and
+// 128 bits) run the same circuit template.  CBC encryption (the table-driven single-block path) is left out: it is not
+// constant-time.
 #include <gtest/gtest.h>
 #include <valgrind/memcheck.h>
 
@@ -59,7 +60,8 @@ TEST_P(DesConstantTime, NoBranchOrIndexDependsOnKeyIvOrData) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, DesConstantTime,
-                         ::testing::Values(des_lanes::portable, des_lanes::sse2, des_lanes::avx2, des_lanes::avx512));
+                         ::testing::Values(des_lanes::portable, des_lanes::sse2, des_lanes::avx2, des_lanes::avx512,
+                                           des_lanes::avx512_128, des_lanes::avx512_256));
 
 }  // namespace
 }  // namespace brodix1d

@@ -62,6 +62,10 @@ std::string name_of(des_lanes form) {
             return "avx2";
         case des_lanes::avx512:
             return "avx512";
+        case des_lanes::avx512_128:
+            return "avx512_128";
+        case des_lanes::avx512_256:
+            return "avx512_256";
         default:
             return "automatic";
     }
@@ -141,7 +145,7 @@ TEST_P(DesLanes, LongAndUnalignedRunsEqualTheSingleBlockPath) {
 
 INSTANTIATE_TEST_SUITE_P(Forms, DesLanes,
                          ::testing::Values(des_lanes::automatic, des_lanes::portable, des_lanes::sse2, des_lanes::avx2,
-                                           des_lanes::avx512),
+                                           des_lanes::avx512, des_lanes::avx512_128, des_lanes::avx512_256),
                          [](const auto &p) { return name_of(p.param); });
 
 TEST(DesLanesChoice, PortableIsEverywhereAndTheBestIsAvailable) {

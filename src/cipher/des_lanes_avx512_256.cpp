@@ -1,0 +1,16 @@
+// The bitsliced engine on 256-bit vectors with AVX-512 VL: 256 blocks a batch, for short runs.  The same
+// circuit as every form, compiled with three-input logic (vpternlog) and 32 vector registers, so a batch costs
+// fewer instructions than the SSE2/AVX2 form of the same width and less than a 512-bit batch.  Chosen only when
+// the processor has AVX-512 F and VL.
+#include "cipher/des_lanes.h"
+
+#if BRODIX1D_DES_AVX
+#define DES_FORM avx512_256
+#define DES_TARGET "avx512f,avx512vl"
+#define DES_LANE lane256vl
+#define DES_VEC __m256i
+#define DES_P _mm256
+#define DES_SI si256
+#define DES_SET1 _mm256_set1_epi64x
+#include "cipher/des_lanes_x86.h"
+#endif
