@@ -12,10 +12,14 @@ struct form_entry {
     void (*cbc_decrypt)(const unsigned char *, unsigned char *, unsigned char *, std::size_t) noexcept;
 };
 
+// Runs of up to this many blocks cost less one block chain at a time (avx512_short) than in one bitsliced batch.
+constexpr std::size_t short_run = 16;
+
 // Narrowest first; of two forms of one width, the one preferred for short runs first.
 constexpr form_entry forms[] = {
     {des_lanes::portable, 64, des_form::ecb_portable, des_form::cbc_decrypt_portable},
 #if BRODIX1D_DES_AVX
+    {des_lanes::avx512_short, short_run, des_form::ecb_avx512_short, des_form::cbc_decrypt_avx512_short},
     {des_lanes::avx512_128, 128, des_form::ecb_avx512_128, des_form::cbc_decrypt_avx512_128},
 #endif
 #if BRODIX1D_DES_SSE2
@@ -43,6 +47,10 @@ bool cpu_has(des_lanes form) noexcept {
         case des_lanes::avx512_256:
             __builtin_cpu_init();
             return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl");
+        case des_lanes::avx512_short:
+            __builtin_cpu_init();
+            return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+                   __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512bitalg");
 #endif
         default:
             return form == des_lanes::automatic || form == des_lanes::portable;
@@ -80,7 +88,8 @@ bool des_lanes_available(des_lanes form) noexcept {
                                cpu_has(des_lanes::avx2),
                                cpu_has(des_lanes::avx512),
                                cpu_has(des_lanes::avx512_128),
-                               cpu_has(des_lanes::avx512_256)};
+                               cpu_has(des_lanes::avx512_256),
+                               cpu_has(des_lanes::avx512_short)};
     return has[static_cast<int>(form)];
 }
 

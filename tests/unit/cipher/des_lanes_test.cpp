@@ -66,6 +66,8 @@ std::string name_of(des_lanes form) {
             return "avx512_128";
         case des_lanes::avx512_256:
             return "avx512_256";
+        case des_lanes::avx512_short:
+            return "avx512_short";
         default:
             return "automatic";
     }
@@ -145,7 +147,8 @@ TEST_P(DesLanes, LongAndUnalignedRunsEqualTheSingleBlockPath) {
 
 INSTANTIATE_TEST_SUITE_P(Forms, DesLanes,
                          ::testing::Values(des_lanes::automatic, des_lanes::portable, des_lanes::sse2, des_lanes::avx2,
-                                           des_lanes::avx512, des_lanes::avx512_128, des_lanes::avx512_256),
+                                           des_lanes::avx512, des_lanes::avx512_128, des_lanes::avx512_256,
+                                           des_lanes::avx512_short),
                          [](const auto &p) { return name_of(p.param); });
 
 TEST(DesLanesChoice, PortableIsEverywhereAndTheBestIsAvailable) {
