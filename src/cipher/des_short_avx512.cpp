@@ -91,6 +91,7 @@ inline void schedule(const unsigned char *key, std::uint64_t *rk) noexcept {
     std::uint64_t k;
     std::memcpy(&k, key, 8);
     const __m512i kv = _mm512_set1_epi64(static_cast<long long>(k));
+#pragma GCC unroll 16
     for (unsigned r = 0; r < 16; ++r)
         rk[r] = _cvtmask64_u64(_mm512_bitshuffle_epi64_mask(kv, load(table.key_index[r]))) & 0x3F3F3F3F3F3F3F3Full;
 }
@@ -101,12 +102,14 @@ inline void blocks(const std::uint64_t *rk, unsigned char *p) noexcept {
     const __m512i six = _mm512_set1_epi64(63);
     const __m512i one = _mm512_set1_epi64(1);
     __m512i lookup[4], shift[4], sbox[4];
+#pragma GCC unroll 4
     for (unsigned k = 0; k < 4; ++k) {
         lookup[k] = load(table.lookup + 8 * k);
         shift[k] = load(table.shift + 8 * k);
         sbox[k] = load(table.sbox + 8 * k);
     }
     std::uint32_t l[N], r[N];
+#pragma GCC unroll 8
     for (unsigned j = 0; j < N; ++j) {
         des_perm::initial_permutation(p + 8 * j, l[j], r[j]);
         l[j] = rotl(l[j], 1);
@@ -116,24 +119,28 @@ inline void blocks(const std::uint64_t *rk, unsigned char *p) noexcept {
         const std::uint64_t chunks = rk[Encrypt ? round : 15 - round];
         const __m512i bytes = _mm512_cvtepu8_epi64(_mm_cvtsi64_si128(static_cast<long long>(chunks)));
         __m512i key[4];
+#pragma GCC unroll 4
         for (unsigned k = 0; k < 4; ++k) key[k] = _mm512_permutexvar_epi64(sbox[k], bytes);
 #pragma GCC unroll 8
         for (unsigned j = 0; j < N; ++j) {
-            const std::uint64_t both = std::uint64_t{r[j]} << 32 | r[j];
-            const __m512i half = _mm512_set1_epi64(static_cast<long long>(both));
-            std::uint32_t f = 0;
+            // R in every 32-bit element, rotated right in each by its lane's shift (the odd elements are
+            // cleared with the mask below).
+            const __m512i half = _mm512_set1_epi32(static_cast<int>(r[j]));
+            std::uint32_t m[4];
+#pragma GCC unroll 4
             for (unsigned k = 0; k < 4; ++k) {
-                // (half >> shift) & 63 ^ key in one step: 0x6A is (a & b) ^ c.
-                const __m512i x = _mm512_ternarylogic_epi64(_mm512_srlv_epi64(half, shift[k]), six, key[k], 0x6A);
-                const __mmask8 m = _mm512_test_epi64_mask(_mm512_srlv_epi64(lookup[k], x), one);
-                f |= std::uint32_t{m} << (8 * k);
+                // rotated & 63 ^ key in one step: 0x6A is (a & b) ^ c.
+                const __m512i x = _mm512_ternarylogic_epi64(_mm512_rorv_epi32(half, shift[k]), six, key[k], 0x6A);
+                m[k] = _mm512_test_epi64_mask(_mm512_srlv_epi64(lookup[k], x), one);
             }
-            const std::uint32_t t = l[j] ^ f;
+            // The four masks hold disjoint bits of f: XOR them in as a tree.
+            const std::uint32_t t = (l[j] ^ m[0] ^ (m[1] << 8)) ^ ((m[2] << 16) ^ (m[3] << 24));
             l[j] = r[j];
             r[j] = t;
         }
     }
     // l and r are L16 and R16; the final permutation takes them in that order.
+#pragma GCC unroll 8
     for (unsigned j = 0; j < N; ++j) des_perm::final_permutation(rotr(l[j], 1), rotr(r[j], 1), p + 8 * j);
 }
 
