@@ -71,6 +71,11 @@ const form_entry &entry(des_lanes form) noexcept {
 const form_entry &choose(std::size_t n) noexcept {
     const des_lanes f = forced.load(std::memory_order_relaxed);
     if (f != des_lanes::automatic) return entry(f);
+#if BRODIX1D_DES_AVX
+    // The shortest runs first, without the walk below: on them the walk's cost shows.
+    static const bool has_short = des_lanes_available(des_lanes::avx512_short);
+    if (n <= short_run && has_short) return entry(des_lanes::avx512_short);
+#endif
     static const des_lanes best = des_lanes_best();
     for (const form_entry &e : forms) {
         if (!des_lanes_available(e.form) || (e.form == des_lanes::portable && best != des_lanes::portable)) continue;

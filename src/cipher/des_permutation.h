@@ -25,24 +25,34 @@ inline std::uint32_t byte_of(std::uint64_t x, unsigned n) noexcept {
     return static_cast<std::uint32_t>(x >> (8 * n)) & 0xFFu;
 }
 
-// IP: byte n of the transposed word gathers bit n of the eight block bytes, byte 7's bit most significant.
-inline void initial_permutation(const unsigned char *block, std::uint32_t &l, std::uint32_t &r) noexcept {
-    std::uint64_t x = 0;
-    for (unsigned i = 0; i < 8; ++i) x |= std::uint64_t{block[i]} << (8 * i);
+// IP on the block loaded as a little-endian word: byte n of the transposed word gathers bit n of the eight block
+// bytes, byte 7's bit most significant.
+inline void initial_permutation(std::uint64_t x, std::uint32_t &l, std::uint32_t &r) noexcept {
     const std::uint64_t g = transpose_bits(x);
     l = byte_of(g, 6) << 24 | byte_of(g, 4) << 16 | byte_of(g, 2) << 8 | byte_of(g, 0);
     r = byte_of(g, 7) << 24 | byte_of(g, 5) << 16 | byte_of(g, 3) << 8 | byte_of(g, 1);
 }
 
-// IP^-1 on the preoutput R16 L16: output byte n holds, from its most significant bit down, bit n of L's byte 3,
-// R's byte 3, L's byte 2, R's byte 2, L's byte 1, R's byte 1, L's byte 0 and R's byte 0.
-inline void final_permutation(std::uint32_t l, std::uint32_t r, unsigned char *block) noexcept {
+inline void initial_permutation(const unsigned char *block, std::uint32_t &l, std::uint32_t &r) noexcept {
+    std::uint64_t x = 0;
+    for (unsigned i = 0; i < 8; ++i) x |= std::uint64_t{block[i]} << (8 * i);
+    initial_permutation(x, l, r);
+}
+
+// IP^-1 on the preoutput R16 L16, as the block's little-endian word: output byte n holds, from its most
+// significant bit down, bit n of L's byte 3, R's byte 3, L's byte 2, R's byte 2, L's byte 1, R's byte 1, L's byte 0
+// and R's byte 0.
+inline std::uint64_t final_permutation(std::uint32_t l, std::uint32_t r) noexcept {
     std::uint64_t y = 0;
     for (unsigned k = 0; k < 4; ++k) {
         y |= std::uint64_t{(l >> (8 * k)) & 0xFFu} << (8 * (2 * k + 1));
         y |= std::uint64_t{(r >> (8 * k)) & 0xFFu} << (8 * (2 * k));
     }
-    y = transpose_bits(y);
+    return transpose_bits(y);
+}
+
+inline void final_permutation(std::uint32_t l, std::uint32_t r, unsigned char *block) noexcept {
+    const std::uint64_t y = final_permutation(l, r);
     for (unsigned i = 0; i < 8; ++i) block[i] = static_cast<unsigned char>(y >> (8 * i));
 }
 

@@ -111,7 +111,9 @@ inline void blocks(const std::uint64_t *rk, unsigned char *p) noexcept {
     std::uint32_t l[N], r[N];
 #pragma GCC unroll 8
     for (unsigned j = 0; j < N; ++j) {
-        des_perm::initial_permutation(p + 8 * j, l[j], r[j]);
+        std::uint64_t w;
+        std::memcpy(&w, p + 8 * j, 8);  // x86: the little-endian word
+        des_perm::initial_permutation(w, l[j], r[j]);
         l[j] = rotl(l[j], 1);
         r[j] = rotl(r[j], 1);
     }
@@ -141,7 +143,10 @@ inline void blocks(const std::uint64_t *rk, unsigned char *p) noexcept {
     }
     // l and r are L16 and R16; the final permutation takes them in that order.
 #pragma GCC unroll 8
-    for (unsigned j = 0; j < N; ++j) des_perm::final_permutation(rotr(l[j], 1), rotr(r[j], 1), p + 8 * j);
+    for (unsigned j = 0; j < N; ++j) {
+        const std::uint64_t w = des_perm::final_permutation(rotr(l[j], 1), rotr(r[j], 1));
+        std::memcpy(p + 8 * j, &w, 8);
+    }
 }
 
 template <bool Encrypt>
