@@ -96,17 +96,18 @@ inline void schedule(const unsigned char *key, std::uint64_t *rk) noexcept {
         rk[r] = _cvtmask64_u64(_mm512_bitshuffle_epi64_mask(kv, load(table.key_index[r]))) & 0x3F3F3F3F3F3F3F3Full;
 }
 
-// N blocks at p in place, their chains interleaved round by round.
+// N blocks at p in place, their chains interleaved round by round.  256-bit vectors: on some processors their
+// shifts and logic take one cycle where the 512-bit forms take two, and a round is a chain of them.
 template <bool Encrypt, unsigned N>
 inline void blocks(const std::uint64_t *rk, unsigned char *p) noexcept {
-    const __m512i six = _mm512_set1_epi64(63);
-    const __m512i one = _mm512_set1_epi64(1);
-    __m512i lookup[4], shift[4], sbox[4];
-#pragma GCC unroll 4
-    for (unsigned k = 0; k < 4; ++k) {
-        lookup[k] = load(table.lookup + 8 * k);
-        shift[k] = load(table.shift + 8 * k);
-        sbox[k] = load(table.sbox + 8 * k);
+    const __m256i six = _mm256_set1_epi64x(63);
+    __m256i lookup[8], shift[8];
+    __m512i sbox[8];
+#pragma GCC unroll 8
+    for (unsigned k = 0; k < 8; ++k) {
+        lookup[k] = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(table.lookup + 4 * k));
+        shift[k] = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(table.shift + 4 * k));
+        sbox[k] = _mm512_castsi256_si512(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(table.sbox + 4 * k)));
     }
     std::uint32_t l[N], r[N];
 #pragma GCC unroll 8
@@ -120,23 +121,25 @@ inline void blocks(const std::uint64_t *rk, unsigned char *p) noexcept {
     for (unsigned round = 0; round < 16; ++round) {
         const std::uint64_t chunks = rk[Encrypt ? round : 15 - round];
         const __m512i bytes = _mm512_cvtepu8_epi64(_mm_cvtsi64_si128(static_cast<long long>(chunks)));
-        __m512i key[4];
-#pragma GCC unroll 4
-        for (unsigned k = 0; k < 4; ++k) key[k] = _mm512_permutexvar_epi64(sbox[k], bytes);
+        __m256i key[8];
+#pragma GCC unroll 8
+        for (unsigned k = 0; k < 8; ++k) key[k] = _mm512_castsi512_si256(_mm512_permutexvar_epi64(sbox[k], bytes));
 #pragma GCC unroll 8
         for (unsigned j = 0; j < N; ++j) {
-            // R in every 32-bit element, rotated right in each by its lane's shift (the odd elements are
-            // cleared with the mask below).
-            const __m512i half = _mm512_set1_epi32(static_cast<int>(r[j]));
-            std::uint32_t m[4];
-#pragma GCC unroll 4
-            for (unsigned k = 0; k < 4; ++k) {
-                // rotated & 63 ^ key in one step: 0x6A is (a & b) ^ c.
-                const __m512i x = _mm512_ternarylogic_epi64(_mm512_rorv_epi32(half, shift[k]), six, key[k], 0x6A);
-                m[k] = _mm512_test_epi64_mask(_mm512_srlv_epi64(lookup[k], x), one);
+            // R in every 32-bit element, rotated right in each by its lane's shift.
+            const __m256i half = _mm256_set1_epi32(static_cast<int>(r[j]));
+            std::uint32_t m[8];
+#pragma GCC unroll 8
+            for (unsigned k = 0; k < 8; ++k) {
+                // 63 - x for the S-box input x = (rotated & 63) ^ key, in one step (the odd elements cleared):
+                // 0xA6 is (~a & b) ^ c.  The left shift by it brings the constant's bit x to the sign bit.
+                const __m256i y = _mm256_ternarylogic_epi64(_mm256_rorv_epi32(half, shift[k]), six, key[k], 0xA6);
+                m[k] = static_cast<std::uint32_t>(
+                    _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_sllv_epi64(lookup[k], y))));
             }
-            // The four masks hold disjoint bits of f: XOR them in as a tree.
-            const std::uint32_t t = (l[j] ^ m[0] ^ (m[1] << 8)) ^ ((m[2] << 16) ^ (m[3] << 24));
+            // The eight masks hold disjoint bits of f: XOR them in as a tree.
+            const std::uint32_t t = ((l[j] ^ m[0] ^ (m[1] << 4)) ^ ((m[2] << 8) ^ (m[3] << 12))) ^
+                                    (((m[4] << 16) ^ (m[5] << 20)) ^ ((m[6] << 24) ^ (m[7] << 28)));
             l[j] = r[j];
             r[j] = t;
         }
