@@ -50,7 +50,8 @@ bool cpu_has(des_lanes form) noexcept {
         case des_lanes::avx512_short:
             __builtin_cpu_init();
             return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
-                   __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512bitalg");
+                   __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi") &&
+                   __builtin_cpu_supports("avx512bitalg") && __builtin_cpu_supports("bmi2");
 #endif
         default:
             return form == des_lanes::automatic || form == des_lanes::portable;

@@ -32,10 +32,11 @@
 // Everything from here on is compiled for the instruction set of this path; the headers above are not, so shared
 // code picks up no instruction that only this path may run.
 #if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx512f,avx512vl,avx512bw,avx512bitalg"))), apply_to = function)
+#pragma clang attribute push(__attribute__((target("avx512f,avx512vl,avx512bw,avx512vbmi,avx512bitalg,bmi2"))), \
+                             apply_to = function)
 #else
 #pragma GCC push_options
-#pragma GCC target("avx512f,avx512vl,avx512bw,avx512bitalg")
+#pragma GCC target("avx512f,avx512vl,avx512bw,avx512vbmi,avx512bitalg,bmi2")
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
@@ -57,9 +58,9 @@ constexpr unsigned sbox_of(unsigned i) noexcept {
 }
 
 struct tables {
-    std::uint64_t lookup[32];         // output bit i of the round function for S-box input x, in bit x
-    std::uint64_t shift[32];          // the right shift that brings output bit i's S-box input down to bits 5..0
-    std::uint64_t sbox[32];           // that S-box, as a lane index into the round's key chunks
+    std::uint64_t lookup[4][8];       // vector k, lane q: output bit 4q + k for S-box input x, in bit x
+    unsigned char offset[64];         // byte 8q + k: where output bit 4q + k's S-box input starts in the half
+    unsigned char chunk[64];          // byte 8q + k: output bit 4q + k's S-box, as a byte index into the chunks
     unsigned char key_index[16][64];  // round r, S-box b, chunk bit t: the key word's bit, in byte 8b + t
 };
 
@@ -67,10 +68,11 @@ constexpr tables make_tables() noexcept {
     tables t{};
     for (unsigned i = 0; i < 32; ++i) {
         const unsigned b = sbox_of(i);
-        for (unsigned x = 0; x < 64; ++x) t.lookup[i] |= std::uint64_t{(rotl(des_sp.entry[b][x], 1) >> i) & 1u} << x;
+        const unsigned q = i / 4, k = i % 4;
+        for (unsigned x = 0; x < 64; ++x) t.lookup[k][q] |= std::uint64_t{(rotl(des_sp.entry[b][x], 1) >> i) & 1u} << x;
         // S-box b's six input bits, most significant first, start 28 - 4b places up in the rotated half.
-        t.shift[i] = 28 - 4 * b;
-        t.sbox[i] = b;
+        t.offset[8 * q + k] = static_cast<unsigned char>(28 - 4 * b);
+        t.chunk[8 * q + k] = static_cast<unsigned char>(b);
     }
     // The key loaded as a little-endian word holds the standard's bit s at word bit s ^ 7; the chunk of S-box b
     // is round-key bits 6b .. 6b + 5, the first one most significant.  Bits 6 and 7 of a byte are cleared later.
@@ -96,19 +98,14 @@ inline void schedule(const unsigned char *key, std::uint64_t *rk) noexcept {
         rk[r] = _cvtmask64_u64(_mm512_bitshuffle_epi64_mask(kv, load(table.key_index[r]))) & 0x3F3F3F3F3F3F3F3Full;
 }
 
-// N blocks at p in place, their chains interleaved round by round.  256-bit vectors: on some processors their
-// shifts and logic take one cycle where the 512-bit forms take two, and a round is a chain of them.
+// N blocks at p in place, their chains interleaved round by round.
 template <bool Encrypt, unsigned N>
 inline void blocks(const std::uint64_t *rk, unsigned char *p) noexcept {
-    const __m256i six = _mm256_set1_epi64x(63);
-    __m256i lookup[8], shift[8];
-    __m512i sbox[8];
-#pragma GCC unroll 8
-    for (unsigned k = 0; k < 8; ++k) {
-        lookup[k] = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(table.lookup + 4 * k));
-        shift[k] = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(table.shift + 4 * k));
-        sbox[k] = _mm512_castsi256_si512(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(table.sbox + 4 * k)));
-    }
+    const __m512i offset = load(table.offset);
+    const __m512i chunk = load(table.chunk);
+    __m512i lookup[4];
+#pragma GCC unroll 4
+    for (unsigned k = 0; k < 4; ++k) lookup[k] = load(table.lookup[k]);
     std::uint32_t l[N], r[N];
 #pragma GCC unroll 8
     for (unsigned j = 0; j < N; ++j) {
@@ -119,27 +116,21 @@ inline void blocks(const std::uint64_t *rk, unsigned char *p) noexcept {
         r[j] = rotl(r[j], 1);
     }
     for (unsigned round = 0; round < 16; ++round) {
-        const std::uint64_t chunks = rk[Encrypt ? round : 15 - round];
-        const __m512i bytes = _mm512_cvtepu8_epi64(_mm_cvtsi64_si128(static_cast<long long>(chunks)));
-        __m256i key[8];
-#pragma GCC unroll 8
-        for (unsigned k = 0; k < 8; ++k) key[k] = _mm512_castsi512_si256(_mm512_permutexvar_epi64(sbox[k], bytes));
+        // The round key's chunk for each look-up, in the byte that the look-up reads.
+        const __m512i key = _mm512_permutexvar_epi8(
+            chunk, _mm512_castsi128_si512(_mm_cvtsi64_si128(static_cast<long long>(rk[Encrypt ? round : 15 - round]))));
 #pragma GCC unroll 8
         for (unsigned j = 0; j < N; ++j) {
-            // R in every 32-bit element, rotated right in each by its lane's shift.
-            const __m256i half = _mm256_set1_epi32(static_cast<int>(r[j]));
-            std::uint32_t m[8];
-#pragma GCC unroll 8
-            for (unsigned k = 0; k < 8; ++k) {
-                // 63 - x for the S-box input x = (rotated & 63) ^ key, in one step (the odd elements cleared):
-                // 0xA6 is (~a & b) ^ c.  The left shift by it brings the constant's bit x to the sign bit.
-                const __m256i y = _mm256_ternarylogic_epi64(_mm256_rorv_epi32(half, shift[k]), six, key[k], 0xA6);
-                m[k] = static_cast<std::uint32_t>(
-                    _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_sllv_epi64(lookup[k], y))));
-            }
-            // The eight masks hold disjoint bits of f: XOR them in as a tree.
-            const std::uint32_t t = ((l[j] ^ m[0] ^ (m[1] << 4)) ^ ((m[2] << 8) ^ (m[3] << 12))) ^
-                                    (((m[4] << 16) ^ (m[5] << 20)) ^ ((m[6] << 24) ^ (m[7] << 28)));
+            // R in both halves of every lane: byte 8q + k of the multishift is R rotated right by that look-up's
+            // offset, its S-box input in bits 5..0 (the bit shuffle reads no other bits of the byte).
+            const __m512i x =
+                _mm512_xor_si512(_mm512_multishift_epi64_epi8(offset, _mm512_set1_epi32(static_cast<int>(r[j]))), key);
+            // Vector k looks up output bits 4q + k from byte k of lane q: mask bit 8q + k.
+            __mmask64 m = 0;
+#pragma GCC unroll 4
+            for (unsigned k = 0; k < 4; ++k)
+                m |= _mm512_mask_bitshuffle_epi64_mask(0x0101010101010101ull << k, lookup[k], x);
+            const std::uint32_t t = l[j] ^ static_cast<std::uint32_t>(_pext_u64(m, 0x0F0F0F0F0F0F0F0Full));
             l[j] = r[j];
             r[j] = t;
         }
