@@ -12,8 +12,9 @@ struct form_entry {
     void (*cbc_decrypt)(const unsigned char *, unsigned char *, unsigned char *, std::size_t) noexcept;
 };
 
-// Runs of up to this many blocks cost less one block chain at a time (avx512_short) than in one bitsliced batch.
-constexpr std::size_t short_run = 16;
+// Runs of up to this many blocks cost less one block chain at a time (avx512_short) than in one bitsliced batch:
+// des_bench's des/form runs, 24 blocks about even with a 128-lane batch (~1.1 us), 8 blocks a third of it.
+constexpr std::size_t short_run = 24;
 
 // Narrowest first; of two forms of one width, the one preferred for short runs first.
 constexpr form_entry forms[] = {
