@@ -12,9 +12,11 @@ struct form_entry {
     void (*cbc_decrypt)(const unsigned char *, unsigned char *, unsigned char *, std::size_t) noexcept;
 };
 
+#if BRODIX1D_DES_AVX
 // Runs of up to this many blocks cost less one block chain at a time (avx512_short) than in one bitsliced batch:
 // des_bench's des/form runs, 24 blocks about even with a 128-lane batch (~1.1 us), 8 blocks a third of it.
 constexpr std::size_t short_run = 24;
+#endif
 
 // Narrowest first; of two forms of one width, the one preferred for short runs first.
 constexpr form_entry forms[] = {
