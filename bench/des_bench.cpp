@@ -104,7 +104,9 @@ void register_all() {
         }
     }
     const std::pair<const char *, brodix1d::des_lanes> forms[] = {{"short", brodix1d::des_lanes::avx512_short},
-                                                                  {"batch128", brodix1d::des_lanes::avx512_128}};
+                                                                  {"batch128", brodix1d::des_lanes::avx512_128},
+                                                                  {"avx2_short", brodix1d::des_lanes::avx2_short},
+                                                                  {"avx2_batch", brodix1d::des_lanes::avx2}};
     for (const auto &[name, which] : forms) {
         if (!brodix1d::des_lanes_available(which)) continue;
         for (const std::int64_t blocks : {8, 16, 24, 32, 48, 64})

@@ -13,9 +13,11 @@ struct form_entry {
 };
 
 #if BRODIX1D_DES_AVX
-// Runs of up to this many blocks cost less one block chain at a time (avx512_short) than in one bitsliced batch:
-// des_bench's des/form runs, 24 blocks about even with a 128-lane batch (~1.1 us), 8 blocks a third of it.
+// Runs of up to this many blocks cost less one block chain at a time than in one bitsliced batch (des_bench's
+// des/form runs): on AVX-512, 24 blocks about even with a 128-lane batch (~1.1 us), 8 blocks a third of it; the
+// AVX2 form, for processors without the AVX-512 one, 16 blocks about even with the narrowest batch there.
 constexpr std::size_t short_run = 24;
+constexpr std::size_t avx2_short_run = 16;
 #endif
 
 // Narrowest first; of two forms of one width, the one preferred for short runs first.
@@ -23,6 +25,7 @@ constexpr form_entry forms[] = {
     {des_lanes::portable, 64, des_form::ecb_portable, des_form::cbc_decrypt_portable},
 #if BRODIX1D_DES_AVX
     {des_lanes::avx512_short, short_run, des_form::ecb_avx512_short, des_form::cbc_decrypt_avx512_short},
+    {des_lanes::avx2_short, avx2_short_run, des_form::ecb_avx2_short, des_form::cbc_decrypt_avx2_short},
     {des_lanes::avx512_128, 128, des_form::ecb_avx512_128, des_form::cbc_decrypt_avx512_128},
 #endif
 #if BRODIX1D_DES_SSE2
@@ -50,6 +53,9 @@ bool cpu_has(des_lanes form) noexcept {
         case des_lanes::avx512_256:
             __builtin_cpu_init();
             return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl");
+        case des_lanes::avx2_short:
+            __builtin_cpu_init();
+            return __builtin_cpu_supports("avx2");
         case des_lanes::avx512_short:
             __builtin_cpu_init();
             return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
@@ -98,7 +104,8 @@ bool des_lanes_available(des_lanes form) noexcept {
                                cpu_has(des_lanes::avx512),
                                cpu_has(des_lanes::avx512_128),
                                cpu_has(des_lanes::avx512_256),
-                               cpu_has(des_lanes::avx512_short)};
+                               cpu_has(des_lanes::avx512_short),
+                               cpu_has(des_lanes::avx2_short)};
     return has[static_cast<int>(form)];
 }
 

@@ -68,6 +68,8 @@ std::string name_of(des_lanes form) {
             return "avx512_256";
         case des_lanes::avx512_short:
             return "avx512_short";
+        case des_lanes::avx2_short:
+            return "avx2_short";
         default:
             return "automatic";
     }
@@ -148,7 +150,7 @@ TEST_P(DesLanes, LongAndUnalignedRunsEqualTheSingleBlockPath) {
 INSTANTIATE_TEST_SUITE_P(Forms, DesLanes,
                          ::testing::Values(des_lanes::automatic, des_lanes::portable, des_lanes::sse2, des_lanes::avx2,
                                            des_lanes::avx512, des_lanes::avx512_128, des_lanes::avx512_256,
-                                           des_lanes::avx512_short),
+                                           des_lanes::avx512_short, des_lanes::avx2_short),
                          [](const auto &p) { return name_of(p.param); });
 
 TEST(DesLanesChoice, PortableIsEverywhereAndTheBestIsAvailable) {
