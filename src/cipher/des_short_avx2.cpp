@@ -78,22 +78,13 @@ struct avx2_form {
     }
 
     template <bool Encrypt, unsigned N>
-    static void blocks(const std::uint64_t *rk, unsigned char *p) noexcept {
+    static void rounds(const std::uint64_t *rk, std::uint32_t (&l)[N], std::uint32_t (&r)[N]) noexcept {
         const __m256i six = _mm256_set1_epi64x(63);
         __m256i lookup[8], offset[8];
 #pragma GCC unroll 8
         for (unsigned k = 0; k < 8; ++k) {
             lookup[k] = load(avx2_table.lookup + 4 * k);
             offset[k] = load(avx2_table.offset + 4 * k);
-        }
-        std::uint32_t l[N], r[N];
-#pragma GCC unroll 8
-        for (unsigned j = 0; j < N; ++j) {
-            std::uint64_t w;
-            std::memcpy(&w, p + 8 * j, 8);  // x86: the little-endian word
-            des_perm::initial_permutation(w, l[j], r[j]);
-            l[j] = des_perm::rotl(l[j], 1);
-            r[j] = des_perm::rotl(r[j], 1);
         }
         for (unsigned i = 0; i < 16; ++i) {
             const __m128i chunks = _mm_cvtsi64_si128(static_cast<long long>(rk[Encrypt ? i : 15 - i]));
@@ -118,30 +109,14 @@ struct avx2_form {
                 r[j] = t;
             }
         }
-        // l and r are L16 and R16; the final permutation takes them in that order.
-#pragma GCC unroll 8
-        for (unsigned j = 0; j < N; ++j) {
-            const std::uint64_t w = des_perm::final_permutation(des_perm::rotr(l[j], 1), des_perm::rotr(r[j], 1));
-            std::memcpy(p + 8 * j, &w, 8);
-        }
     }
 };
 
 }  // namespace des_short
 }  // namespace
-
-namespace des_form {
-
-void ecb_avx2_short(const unsigned char *key, bool encrypt, unsigned char *p, std::size_t n) noexcept {
-    des_short::driver<des_short::avx2_form>::ecb(key, encrypt, p, n);
-}
-
-void cbc_decrypt_avx2_short(const unsigned char *key, unsigned char *iv, unsigned char *p, std::size_t n) noexcept {
-    des_short::driver<des_short::avx2_form>::cbc_decrypt(key, iv, p, n);
-}
-
-}  // namespace des_form
 }  // namespace brodix1d
+
+BRODIX1D_DES_SHORT_ENTRY_POINTS(avx2_short, avx2_form)
 
 #if defined(__clang__)
 #pragma clang attribute pop

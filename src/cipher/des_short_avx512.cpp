@@ -80,21 +80,12 @@ struct avx512_form {
     }
 
     template <bool Encrypt, unsigned N>
-    static void blocks(const std::uint64_t *rk, unsigned char *p) noexcept {
+    static void rounds(const std::uint64_t *rk, std::uint32_t (&l)[N], std::uint32_t (&r)[N]) noexcept {
         const __m512i offset = load(avx512_table.offset);
         const __m512i chunk = load(avx512_table.chunk);
         __m512i lookup[4];
 #pragma GCC unroll 4
         for (unsigned k = 0; k < 4; ++k) lookup[k] = load(avx512_table.lookup[k]);
-        std::uint32_t l[N], r[N];
-#pragma GCC unroll 8
-        for (unsigned j = 0; j < N; ++j) {
-            std::uint64_t w;
-            std::memcpy(&w, p + 8 * j, 8);  // x86: the little-endian word
-            des_perm::initial_permutation(w, l[j], r[j]);
-            l[j] = des_perm::rotl(l[j], 1);
-            r[j] = des_perm::rotl(r[j], 1);
-        }
         for (unsigned i = 0; i < 16; ++i) {
             // The round key's chunk for each look-up, in the byte that the look-up reads.
             const __m512i key = _mm512_permutexvar_epi8(
@@ -114,30 +105,14 @@ struct avx512_form {
                 r[j] = t;
             }
         }
-        // l and r are L16 and R16; the final permutation takes them in that order.
-#pragma GCC unroll 8
-        for (unsigned j = 0; j < N; ++j) {
-            const std::uint64_t w = des_perm::final_permutation(des_perm::rotr(l[j], 1), des_perm::rotr(r[j], 1));
-            std::memcpy(p + 8 * j, &w, 8);
-        }
     }
 };
 
 }  // namespace des_short
 }  // namespace
-
-namespace des_form {
-
-void ecb_avx512_short(const unsigned char *key, bool encrypt, unsigned char *p, std::size_t n) noexcept {
-    des_short::driver<des_short::avx512_form>::ecb(key, encrypt, p, n);
-}
-
-void cbc_decrypt_avx512_short(const unsigned char *key, unsigned char *iv, unsigned char *p, std::size_t n) noexcept {
-    des_short::driver<des_short::avx512_form>::cbc_decrypt(key, iv, p, n);
-}
-
-}  // namespace des_form
 }  // namespace brodix1d
+
+BRODIX1D_DES_SHORT_ENTRY_POINTS(avx512_short, avx512_form)
 
 #if defined(__clang__)
 #pragma clang attribute pop

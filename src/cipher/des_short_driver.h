@@ -1,6 +1,7 @@
 // The entry points of a short-run DES form (des_short_*.cpp) over its two parts: Form::schedule(key, rk) writes
-// the sixteen round keys' S-box chunks (chunk b in byte b of rk[r]) and Form::blocks<Encrypt, N>(rk, p) runs
-// N <= 8 blocks at p in place, their chains interleaved.  Included by each form inside its target region, so
+// the sixteen round keys' S-box chunks (chunk b in byte b of rk[r]) and Form::rounds<Encrypt, N>(rk, l, r) runs
+// the sixteen rounds of N <= 8 blocks, their chains interleaved, on halves held as des_permutation.h holds them
+// (rotated left by one place).  Included by each form inside its target region, so
 // that everything here is compiled for the form's instruction set; internal linkage, nothing is shared between
 // forms at link time.
 #pragma once
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "cipher/des_permutation.h"
 #include "cipher/secure_wipe.h"
 
 namespace brodix1d {
@@ -17,31 +19,52 @@ namespace des_short {
 
 template <class Form>
 struct driver {
+    // N blocks at p in place.
+    template <bool Encrypt, unsigned N>
+    static void blocks(const std::uint64_t *rk, unsigned char *p) noexcept {
+        std::uint32_t l[N], r[N];
+#pragma GCC unroll 8
+        for (unsigned j = 0; j < N; ++j) {
+            std::uint64_t w;
+            std::memcpy(&w, p + 8 * j, 8);  // x86: the little-endian word
+            des_perm::initial_permutation(w, l[j], r[j]);
+            l[j] = des_perm::rotl(l[j], 1);
+            r[j] = des_perm::rotl(r[j], 1);
+        }
+        Form::template rounds<Encrypt, N>(rk, l, r);
+        // l and r are L16 and R16; the final permutation takes them in that order.
+#pragma GCC unroll 8
+        for (unsigned j = 0; j < N; ++j) {
+            const std::uint64_t w = des_perm::final_permutation(des_perm::rotr(l[j], 1), des_perm::rotr(r[j], 1));
+            std::memcpy(p + 8 * j, &w, 8);
+        }
+    }
+
     // n blocks, eight at a time; the branches follow the block count only.
     template <bool Encrypt>
     static void run(const std::uint64_t *rk, unsigned char *p, std::size_t n) noexcept {
-        for (; n >= 8; n -= 8, p += 64) Form::template blocks<Encrypt, 8>(rk, p);
+        for (; n >= 8; n -= 8, p += 64) blocks<Encrypt, 8>(rk, p);
         switch (n) {
             case 1:
-                Form::template blocks<Encrypt, 1>(rk, p);
+                blocks<Encrypt, 1>(rk, p);
                 break;
             case 2:
-                Form::template blocks<Encrypt, 2>(rk, p);
+                blocks<Encrypt, 2>(rk, p);
                 break;
             case 3:
-                Form::template blocks<Encrypt, 3>(rk, p);
+                blocks<Encrypt, 3>(rk, p);
                 break;
             case 4:
-                Form::template blocks<Encrypt, 4>(rk, p);
+                blocks<Encrypt, 4>(rk, p);
                 break;
             case 5:
-                Form::template blocks<Encrypt, 5>(rk, p);
+                blocks<Encrypt, 5>(rk, p);
                 break;
             case 6:
-                Form::template blocks<Encrypt, 6>(rk, p);
+                blocks<Encrypt, 6>(rk, p);
                 break;
             case 7:
-                Form::template blocks<Encrypt, 7>(rk, p);
+                blocks<Encrypt, 7>(rk, p);
                 break;
             default:
                 break;
@@ -89,3 +112,14 @@ struct driver {
 }  // namespace des_short
 }  // namespace
 }  // namespace brodix1d
+
+// The form's two entry points in des_form (des_lanes.h), named ecb_NAME and cbc_decrypt_NAME.
+#define BRODIX1D_DES_SHORT_ENTRY_POINTS(NAME, FORM)                                                                  \
+    namespace brodix1d::des_form {                                                                                   \
+    void ecb_##NAME(const unsigned char *key, bool encrypt, unsigned char *p, std::size_t n) noexcept {              \
+        des_short::driver<des_short::FORM>::ecb(key, encrypt, p, n);                                                 \
+    }                                                                                                                \
+    void cbc_decrypt_##NAME(const unsigned char *key, unsigned char *iv, unsigned char *p, std::size_t n) noexcept { \
+        des_short::driver<des_short::FORM>::cbc_decrypt(key, iv, p, n);                                              \
+    }                                                                                                                \
+    }
