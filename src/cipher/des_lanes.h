@@ -1,6 +1,6 @@
 // The engines behind ECB and CBC decryption: bitsliced DES in the widest lane form that the processor offers
 // (AVX-512, AVX2, SSE2, or 64-bit words on every target), chosen at run time, and for runs of a few blocks the
-// short-run path (AVX-512 or AVX2), which a batch would cost more.  Constant-time: no table look-up and no branch
+// short-run path (AVX-512 or AVX2), where a batch would cost more.  Constant-time: no table look-up and no branch
 // depends on the key, the data or the chaining value.
 #pragma once
 
