@@ -12,10 +12,12 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "brodix1d.h"
 #include "cipher/des_command.h"
+#include "cipher/des_lanes.h"
 
 namespace {
 
@@ -67,6 +69,19 @@ void openssl(benchmark::State &state, std::int32_t mode, std::int32_t direction)
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 
+// ECB encryption of a run of blocks in one forced form, key schedule included: where the short-run path
+// (one chain per block) stops beating the narrowest bitsliced batch sets des_lanes.cpp's short_run.
+void form(benchmark::State &state, brodix1d::des_lanes which) {
+    auto buf = make_buffer(8 * state.range(0));
+    brodix1d::des_lanes_force(which);
+    for (auto _ : state) {
+        brodix1d::des_lanes_ecb(kKey, true, buf.data(), buf.size() / 8);
+        benchmark::ClobberMemory();
+    }
+    brodix1d::des_lanes_force(brodix1d::des_lanes::automatic);
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(buf.size()));
+}
+
 struct work {
     const char *name;
     std::int32_t mode;
@@ -87,6 +102,15 @@ void register_all() {
             benchmark::RegisterBenchmark((base + "/command").c_str(), command, w.mode, w.direction)->Arg(size);
             benchmark::RegisterBenchmark((base + "/openssl").c_str(), openssl, w.mode, w.direction)->Arg(size);
         }
+    }
+    const std::pair<const char *, brodix1d::des_lanes> forms[] = {{"short", brodix1d::des_lanes::avx512_short},
+                                                                  {"batch128", brodix1d::des_lanes::avx512_128},
+                                                                  {"avx2_short", brodix1d::des_lanes::avx2_short},
+                                                                  {"avx2_batch", brodix1d::des_lanes::avx2}};
+    for (const auto &[name, which] : forms) {
+        if (!brodix1d::des_lanes_available(which)) continue;
+        for (const std::int64_t blocks : {8, 16, 24, 32, 48, 64})
+            benchmark::RegisterBenchmark((std::string("des/form/") + name).c_str(), form, which)->Arg(blocks);
     }
 }
 

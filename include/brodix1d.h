@@ -99,7 +99,9 @@ typedef struct lib_info {
 } lib_info;
 
 /* (0, 0x8000): DES over buffer[0 .. length) in place, whole 8-byte blocks only.
- * Constant-time (no table look-up, no branch by key, data or IV): ECB in both directions and CBC decryption.
+ * Constant-time (no table look-up in memory, no branch by key, data or IV): ECB in both directions and CBC
+ * decryption, in the bitsliced engine and, for runs of up to 24 blocks on AVX-512 processors, in the short-run
+ * path (S-box look-ups as bit selections inside registers).
  * Not constant-time: CBC encryption, which runs block by block on table look-ups indexed by key and data bits. */
 typedef struct des_args {
     uint8_t *buffer;

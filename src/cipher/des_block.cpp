@@ -1,27 +1,16 @@
 #include <cstdint>
 
 #include "cipher/des_engine.h"
+#include "cipher/des_permutation.h"
 #include "cipher/des_sp_table.h"
 
 namespace brodix1d {
 namespace {
 
-constexpr std::uint32_t rotl(std::uint32_t v, unsigned n) noexcept { return (v << n) | (v >> (32 - n)); }
-constexpr std::uint32_t rotr(std::uint32_t v, unsigned n) noexcept { return (v >> n) | (v << (32 - n)); }
-
-// Transposes the 8x8 bit matrix whose row b is byte b (bit 8b + n of the word): afterwards byte n holds bit n of
-// every former byte b in its bit b.  The transposition is its own inverse.
-std::uint64_t transpose_bits(std::uint64_t x) noexcept {
-    std::uint64_t t = ((x >> 7) ^ x) & 0x00AA00AA00AA00AAull;
-    x ^= t ^ (t << 7);
-    t = ((x >> 14) ^ x) & 0x0000CCCC0000CCCCull;
-    x ^= t ^ (t << 14);
-    t = ((x >> 28) ^ x) & 0x00000000F0F0F0F0ull;
-    x ^= t ^ (t << 28);
-    return x;
-}
-
-std::uint32_t byte_of(std::uint64_t x, unsigned n) noexcept { return static_cast<std::uint32_t>(x >> (8 * n)) & 0xFFu; }
+using des_perm::final_permutation;
+using des_perm::initial_permutation;
+using des_perm::rotl;
+using des_perm::rotr;
 
 // The S-box and P table in the form the rounds read it: indexed by a whole byte (the two high bits, which are
 // not S-box input, select copies of the same entry, so no masking is needed), and every entry rotated left by
@@ -48,27 +37,6 @@ inline std::uint32_t round_function(std::uint32_t b, const std::uint32_t *key) n
     // A balanced tree of XORs: three steps after the last look-up, not seven.
     return ((sp[0][a >> 24] ^ sp[2][(a >> 16) & 0xFF]) ^ (sp[4][(a >> 8) & 0xFF] ^ sp[6][a & 0xFF])) ^
            ((sp[1][b >> 24] ^ sp[3][(b >> 16) & 0xFF]) ^ (sp[5][(b >> 8) & 0xFF] ^ sp[7][b & 0xFF]));
-}
-
-// IP: byte n of the transposed word gathers bit n of the eight block bytes, byte 7's bit most significant.
-inline void initial_permutation(const unsigned char *block, std::uint32_t &l, std::uint32_t &r) noexcept {
-    std::uint64_t x = 0;
-    for (unsigned i = 0; i < 8; ++i) x |= std::uint64_t{block[i]} << (8 * i);
-    const std::uint64_t g = transpose_bits(x);
-    l = byte_of(g, 6) << 24 | byte_of(g, 4) << 16 | byte_of(g, 2) << 8 | byte_of(g, 0);
-    r = byte_of(g, 7) << 24 | byte_of(g, 5) << 16 | byte_of(g, 3) << 8 | byte_of(g, 1);
-}
-
-// IP^-1 on the preoutput R16 L16: output byte n holds, from its most significant bit down, bit n of L's byte 3,
-// R's byte 3, L's byte 2, R's byte 2, L's byte 1, R's byte 1, L's byte 0 and R's byte 0.
-inline void final_permutation(std::uint32_t l, std::uint32_t r, unsigned char *block) noexcept {
-    std::uint64_t y = 0;
-    for (unsigned k = 0; k < 4; ++k) {
-        y |= std::uint64_t{(l >> (8 * k)) & 0xFFu} << (8 * (2 * k + 1));
-        y |= std::uint64_t{(r >> (8 * k)) & 0xFFu} << (8 * (2 * k));
-    }
-    y = transpose_bits(y);
-    for (unsigned i = 0; i < 8; ++i) block[i] = static_cast<unsigned char>(y >> (8 * i));
 }
 
 // Sixteen rounds, round keys 1 to 16 to encrypt, 16 down to 1 to decrypt.  Two rounds per step, so the halves

@@ -12,10 +12,20 @@ struct form_entry {
     void (*cbc_decrypt)(const unsigned char *, unsigned char *, unsigned char *, std::size_t) noexcept;
 };
 
+#if BRODIX1D_DES_AVX
+// Runs of up to this many blocks cost less one block chain at a time than in one bitsliced batch (des_bench's
+// des/form runs): on AVX-512, 24 blocks about even with a 128-lane batch (~1.1 us), 8 blocks a third of it; the
+// AVX2 form, for processors without the AVX-512 one, 16 blocks about even with the narrowest batch there.
+constexpr std::size_t short_run = 24;
+constexpr std::size_t avx2_short_run = 16;
+#endif
+
 // Narrowest first; of two forms of one width, the one preferred for short runs first.
 constexpr form_entry forms[] = {
     {des_lanes::portable, 64, des_form::ecb_portable, des_form::cbc_decrypt_portable},
 #if BRODIX1D_DES_AVX
+    {des_lanes::avx512_short, short_run, des_form::ecb_avx512_short, des_form::cbc_decrypt_avx512_short},
+    {des_lanes::avx2_short, avx2_short_run, des_form::ecb_avx2_short, des_form::cbc_decrypt_avx2_short},
     {des_lanes::avx512_128, 128, des_form::ecb_avx512_128, des_form::cbc_decrypt_avx512_128},
 #endif
 #if BRODIX1D_DES_SSE2
@@ -43,6 +53,14 @@ bool cpu_has(des_lanes form) noexcept {
         case des_lanes::avx512_256:
             __builtin_cpu_init();
             return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl");
+        case des_lanes::avx2_short:
+            __builtin_cpu_init();
+            return __builtin_cpu_supports("avx2");
+        case des_lanes::avx512_short:
+            __builtin_cpu_init();
+            return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+                   __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi") &&
+                   __builtin_cpu_supports("avx512bitalg") && __builtin_cpu_supports("bmi2");
 #endif
         default:
             return form == des_lanes::automatic || form == des_lanes::portable;
@@ -63,6 +81,11 @@ const form_entry &entry(des_lanes form) noexcept {
 const form_entry &choose(std::size_t n) noexcept {
     const des_lanes f = forced.load(std::memory_order_relaxed);
     if (f != des_lanes::automatic) return entry(f);
+#if BRODIX1D_DES_AVX
+    // The shortest runs first, without the walk below: on them the walk's cost shows.
+    static const bool has_short = des_lanes_available(des_lanes::avx512_short);
+    if (n <= short_run && has_short) return entry(des_lanes::avx512_short);
+#endif
     static const des_lanes best = des_lanes_best();
     for (const form_entry &e : forms) {
         if (!des_lanes_available(e.form) || (e.form == des_lanes::portable && best != des_lanes::portable)) continue;
@@ -80,7 +103,9 @@ bool des_lanes_available(des_lanes form) noexcept {
                                cpu_has(des_lanes::avx2),
                                cpu_has(des_lanes::avx512),
                                cpu_has(des_lanes::avx512_128),
-                               cpu_has(des_lanes::avx512_256)};
+                               cpu_has(des_lanes::avx512_256),
+                               cpu_has(des_lanes::avx512_short),
+                               cpu_has(des_lanes::avx2_short)};
     return has[static_cast<int>(form)];
 }
 

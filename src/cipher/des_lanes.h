@@ -1,6 +1,7 @@
-// The batch engine behind ECB and CBC decryption: bitsliced DES in the widest lane form that the processor
-// offers (AVX-512, AVX2, SSE2, or 64-bit words on every target), chosen at run time.  Constant-time: no table
-// look-up and no branch depends on the key, the data or the chaining value.
+// The engines behind ECB and CBC decryption: bitsliced DES in the widest lane form that the processor offers
+// (AVX-512, AVX2, SSE2, or 64-bit words on every target), chosen at run time, and for runs of a few blocks the
+// short-run path (AVX-512 or AVX2), where a batch would cost more.  Constant-time: no table look-up and no branch
+// depends on the key, the data or the chaining value.
 #pragma once
 
 #include <cstddef>
@@ -21,8 +22,10 @@
 
 namespace brodix1d {
 
-// avx512_128 and avx512_256: the narrower batches of short runs, on AVX-512 VL.
-enum class des_lanes { automatic, portable, sse2, avx2, avx512, avx512_128, avx512_256 };
+// avx512_128 and avx512_256: the narrower batches of short runs, on AVX-512 VL.  avx512_short and avx2_short:
+// not bitsliced, a few blocks at a time, each S-box look-up a bit selected inside a register
+// (des_short_*.cpp), for the shortest runs.
+enum class des_lanes { automatic, portable, sse2, avx2, avx512, avx512_128, avx512_256, avx512_short, avx2_short };
 
 // Whether this build and this processor can run the form (automatic and portable always can).
 bool des_lanes_available(des_lanes form) noexcept;
@@ -57,6 +60,10 @@ void ecb_avx512_128(const unsigned char *key, bool encrypt, unsigned char *p, st
 void cbc_decrypt_avx512_128(const unsigned char *key, unsigned char *iv, unsigned char *p, std::size_t n) noexcept;
 void ecb_avx512_256(const unsigned char *key, bool encrypt, unsigned char *p, std::size_t n) noexcept;
 void cbc_decrypt_avx512_256(const unsigned char *key, unsigned char *iv, unsigned char *p, std::size_t n) noexcept;
+void ecb_avx512_short(const unsigned char *key, bool encrypt, unsigned char *p, std::size_t n) noexcept;
+void cbc_decrypt_avx512_short(const unsigned char *key, unsigned char *iv, unsigned char *p, std::size_t n) noexcept;
+void ecb_avx2_short(const unsigned char *key, bool encrypt, unsigned char *p, std::size_t n) noexcept;
+void cbc_decrypt_avx2_short(const unsigned char *key, unsigned char *iv, unsigned char *p, std::size_t n) noexcept;
 #endif
 }  // namespace des_form
 

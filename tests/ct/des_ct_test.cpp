@@ -1,8 +1,9 @@
-// The batch engine under memcheck with key, IV and data undefined: memcheck reports every conditional jump and
-// every memory address that depends on them, and the test command fails on a report.  Each lane form that the
-// processor (as Valgrind presents it: no AVX-512) offers is forced in turn; the AVX-512 forms (512, 256 and
-// 128 bits) run the same circuit template.  CBC encryption (the table-driven single-block path) is left out: it is not
-// constant-time.
+// The constant-time DES paths under memcheck with key, IV and data undefined: memcheck reports every conditional
+// jump and every memory address that depends on them, and the test command fails on a report.  Each form that the
+// processor (as Valgrind presents it: no AVX-512) offers is forced in turn: the bitsliced engine's lane forms (the
+// AVX-512 ones, 512, 256 and 128 bits, run the same circuit template) and the short-run path's AVX2 form (its
+// AVX-512 form uses the same round constants and key-bit selection with other instructions).  CBC encryption
+// (the table-driven single-block path) is left out: it is not constant-time.
 #include <gtest/gtest.h>
 #include <valgrind/memcheck.h>
 
@@ -61,7 +62,8 @@ TEST_P(DesConstantTime, NoBranchOrIndexDependsOnKeyIvOrData) {
 
 INSTANTIATE_TEST_SUITE_P(Forms, DesConstantTime,
                          ::testing::Values(des_lanes::portable, des_lanes::sse2, des_lanes::avx2, des_lanes::avx512,
-                                           des_lanes::avx512_128, des_lanes::avx512_256));
+                                           des_lanes::avx512_128, des_lanes::avx512_256, des_lanes::avx512_short,
+                                           des_lanes::avx2_short));
 
 }  // namespace
 }  // namespace brodix1d

@@ -1,5 +1,6 @@
-// Every lane form of the batch engine, forced in turn, against the single-block path: the known answers, the
-// command's rules, and every batch size from 0 to 512 blocks on random keys, IVs and data.
+// Every lane form of the batch engine and every form of the short-run path, forced in turn, against the
+// single-block path: the known answers, the command's rules, and every batch size from 0 to 512 blocks on random
+// keys, IVs and data.
 #include "cipher/des_lanes.h"
 
 #include <gtest/gtest.h>
@@ -66,6 +67,10 @@ std::string name_of(des_lanes form) {
             return "avx512_128";
         case des_lanes::avx512_256:
             return "avx512_256";
+        case des_lanes::avx512_short:
+            return "avx512_short";
+        case des_lanes::avx2_short:
+            return "avx2_short";
         default:
             return "automatic";
     }
@@ -145,7 +150,8 @@ TEST_P(DesLanes, LongAndUnalignedRunsEqualTheSingleBlockPath) {
 
 INSTANTIATE_TEST_SUITE_P(Forms, DesLanes,
                          ::testing::Values(des_lanes::automatic, des_lanes::portable, des_lanes::sse2, des_lanes::avx2,
-                                           des_lanes::avx512, des_lanes::avx512_128, des_lanes::avx512_256),
+                                           des_lanes::avx512, des_lanes::avx512_128, des_lanes::avx512_256,
+                                           des_lanes::avx512_short, des_lanes::avx2_short),
                          [](const auto &p) { return name_of(p.param); });
 
 TEST(DesLanesChoice, PortableIsEverywhereAndTheBestIsAvailable) {
