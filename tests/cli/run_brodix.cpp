@@ -77,12 +77,20 @@ run_result run_program(const std::vector<std::string> &argv, const std::string &
     si.hStdOutput = open_inheritable(out_path, true);
     si.hStdError = open_inheritable(err_path, true);
     PROCESS_INFORMATION pi{};
-    const BOOL started =
-        CreateProcessA(argv[0].c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
+    // Under wine the very first start of a process now and then fails while the wine server is still busy
+    // starting; a few more tries tell that apart from a program that cannot start.
+    BOOL started = FALSE;
+    DWORD why = 0;
+    for (int attempt = 0; attempt < 5 && !started; ++attempt) {
+        if (attempt > 0) Sleep(200);
+        started =
+            CreateProcessA(argv[0].c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
+        if (!started) why = GetLastError();
+    }
     CloseHandle(si.hStdInput);
     CloseHandle(si.hStdOutput);
     CloseHandle(si.hStdError);
-    if (!started) throw std::runtime_error("cannot start " + argv[0]);
+    if (!started) throw std::runtime_error("cannot start " + argv[0] + " (error " + std::to_string(why) + ")");
     WaitForSingleObject(pi.hProcess, INFINITE);
     DWORD code = 0;
     GetExitCodeProcess(pi.hProcess, &code);
