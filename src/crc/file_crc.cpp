@@ -59,9 +59,13 @@ std::uint32_t shift(std::uint32_t r, std::uint64_t zeros, bool msb_first) noexce
     return crc_shift::after_zeros32(r, zeros, msb_first);
 }
 
-// The inverted types complement the first two bytes of the file, which may arrive in two reads.
-void complement_head(unsigned char *p, std::uint64_t at, std::size_t n) noexcept {
-    for (std::uint64_t pos = at; pos < crc_inverted_bytes && pos - at < n; ++pos) p[pos - at] ^= 0xFFu;
+// Feeds n bytes read at file position `at` into the register.  The inverted types complement the first two
+// bytes of the file, which may arrive in two reads.
+template <typename Reg>
+Reg feed(unsigned char *p, std::uint64_t at, std::size_t n, Reg r, bool msb_first, bool inverted) noexcept {
+    if (inverted)
+        for (std::uint64_t pos = at; pos < crc_inverted_bytes && pos - at < n; ++pos) p[pos - at] ^= 0xFFu;
+    return update(p, n, r, msb_first);
 }
 
 // One part of a regular file, read at its own offsets: from `start` up to `end`, or to the end of the file when
@@ -88,8 +92,7 @@ struct part {
             }
             if (got == 0) break;
             const auto n = static_cast<std::size_t>(got);
-            if (inverted) complement_head(buffer, pos, n);
-            r = update(buffer, n, r, msb_first);
+            r = feed(buffer, pos, n, r, msb_first, inverted);
             pos += n;
         }
         count = pos - start;
@@ -152,9 +155,8 @@ bool crc_of_file(file_source &src, std::int32_t crc_kind, Reg &out) noexcept {
             if (got < 0) return false;
             if (got == 0) break;
             const auto n = static_cast<std::size_t>(got);
-            if (inverted) complement_head(src.buffer, total, n);
+            r = feed(src.buffer, total, n, r, msb_first, inverted);
             total += n;
-            r = update(src.buffer, n, r, msb_first);
         }
     }
     if (!ok) return false;
