@@ -1,7 +1,7 @@
 #include "crc/crc_bitwise.h"
 
 #include "crc/crc_params.h"
-#include "host/diag.h"
+#include "diag/diag.h"
 
 namespace brodix1d {
 namespace {
@@ -32,42 +32,42 @@ Reg crc_bits(const unsigned char *data, std::uint32_t count, Reg init) noexcept 
 }  // namespace
 
 std::uint16_t crc16_msb(const unsigned char *data, std::uint32_t count, std::uint16_t init) noexcept {
-    host::set_func_tag("A", 2, 168);
+    diag::set_func_tag("A", 2, 168);
     return crc_bits<std::uint16_t, crc16_poly_msb, true, false>(data, count, init);
 }
 
 std::uint16_t crc16_msb_inv(const unsigned char *data, std::uint32_t count, std::uint16_t init) noexcept {
-    host::set_func_tag("A", 4, 110);
+    diag::set_func_tag("A", 4, 110);
     return crc_bits<std::uint16_t, crc16_poly_msb, true, true>(data, count, init);
 }
 
 std::uint16_t crc16_lsb(const unsigned char *data, std::uint32_t count, std::uint16_t init) noexcept {
-    host::set_func_tag("A", 2, 171);
+    diag::set_func_tag("A", 2, 171);
     return crc_bits<std::uint16_t, crc16_poly_lsb, false, false>(data, count, init);
 }
 
 std::uint16_t crc16_lsb_inv(const unsigned char *data, std::uint32_t count, std::uint16_t init) noexcept {
-    host::set_func_tag("A", 2, 170);
+    diag::set_func_tag("A", 2, 170);
     return crc_bits<std::uint16_t, crc16_poly_lsb, false, true>(data, count, init);
 }
 
 std::uint32_t crc32_msb(const unsigned char *data, std::uint32_t count, std::uint32_t init) noexcept {
-    host::set_func_tag("A", 2, 169);
+    diag::set_func_tag("A", 2, 169);
     return crc_bits<std::uint32_t, crc32_poly_msb, true, false>(data, count, init);
 }
 
 std::uint32_t crc32_msb_inv(const unsigned char *data, std::uint32_t count, std::uint32_t init) noexcept {
-    host::set_func_tag("A", 4, 111);
+    diag::set_func_tag("A", 4, 111);
     return crc_bits<std::uint32_t, crc32_poly_msb, true, true>(data, count, init);
 }
 
 std::uint32_t crc32_lsb(const unsigned char *data, std::uint32_t count, std::uint32_t init) noexcept {
-    host::set_func_tag("A", 2, 173);
+    diag::set_func_tag("A", 2, 173);
     return crc_bits<std::uint32_t, crc32_poly_lsb, false, false>(data, count, init);
 }
 
 std::uint32_t crc32_lsb_inv(const unsigned char *data, std::uint32_t count, std::uint32_t init) noexcept {
-    host::set_func_tag("A", 2, 172);
+    diag::set_func_tag("A", 2, 172);
     return crc_bits<std::uint32_t, crc32_poly_lsb, false, true>(data, count, init);
 }
 

@@ -6,7 +6,7 @@
 #include "crc/crc_params.h"
 #include "crc/crc_shift.h"
 #include "fsutil/is_odd.h"
-#include "host/diag.h"
+#include "diag/diag.h"
 #include "platform/heap.h"
 #include "platform/sequential_file.h"
 #include "platform/worker_thread.h"
@@ -171,13 +171,13 @@ void file_crc_split_from(std::uint64_t bytes) noexcept { split_from.store(bytes,
 // The command owns its file alone, so it reads it in large blocks straight into its buffer and runs the
 // standard variants through the CRC engine (the same values as the calculator classes give).
 std::int32_t file_crc(const char *path, std::int8_t mode, std::int32_t *result) noexcept {
-    host::set_func_tag("A", tag_group, tag_number);
+    diag::set_func_tag("A", tag_group, tag_number);
     std::int32_t m = mode;
     if (m < 0 || m > 7) m = 0;
     file_source src;
     src.handle = platform::sequential_open(path);
     if (src.handle < 0) {
-        host::record_error("A", tag_group, tag_number, point_open);
+        diag::record_error("A", tag_group, tag_number, point_open);
         return -1;
     }
     const std::int32_t type = type_of_mode(m);
@@ -193,7 +193,7 @@ std::int32_t file_crc(const char *path, std::int8_t mode, std::int32_t *result) 
         *result = static_cast<std::int32_t>(crc);
     }
     if (!ok) {
-        host::record_error("A", tag_group, tag_number, point_compute);
+        diag::record_error("A", tag_group, tag_number, point_compute);
         return -1;
     }
     return 0;

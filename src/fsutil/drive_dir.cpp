@@ -4,7 +4,7 @@
 
 #include "fsutil/drive_number.h"
 #include "fsutil/path_text.h"
-#include "host/diag.h"
+#include "diag/diag.h"
 #include "platform/drives.h"
 #include "platform/full_path.h"
 #include "platform/path_parts.h"
@@ -18,19 +18,19 @@ constexpr std::size_t path_size = platform::path_max;
 constexpr std::size_t curdir_size = 257;
 
 std::int32_t fail(std::int32_t group, std::int32_t number, std::int32_t point) noexcept {
-    host::record_error("A", group, number, point);
+    diag::record_error("A", group, number, point);
     return -1;
 }
 
 }  // namespace
 
 std::int32_t drive_count() noexcept {
-    host::set_func_tag("A", 3, 37);
+    diag::set_func_tag("A", 3, 37);
     return platform::set_current_drive(platform::current_drive());
 }
 
 std::int8_t drive_of_path(const char *path) noexcept {
-    host::set_func_tag("A", 3, 38);
+    diag::set_func_tag("A", 3, 38);
     char full[path_size];
     if (!platform::full_path(path, full, sizeof full)) return static_cast<std::int8_t>(fail(3, 38, 1));
     platform::path_parts parts;
@@ -39,7 +39,7 @@ std::int8_t drive_of_path(const char *path) noexcept {
 }
 
 std::int32_t chdrive_dir(std::int32_t drive, char *path) noexcept {
-    host::set_func_tag("A", 3, 44);
+    diag::set_func_tag("A", 3, 44);
     drive_count();  // kept for its effect on the current drive; presence is checked below
     // The drive part goes; a path too long for a path buffer is never entered.
     const bool fits = path != nullptr && std::strlen(path) < path_size;
@@ -56,7 +56,7 @@ std::int32_t chdrive_dir(std::int32_t drive, char *path) noexcept {
 }
 
 std::int32_t chdir_path(const char *path) noexcept {
-    host::set_func_tag("A", 3, 46);
+    diag::set_func_tag("A", 3, 46);
     if (path == nullptr) return 0;
     char full[path_size];
     if (!platform::full_path(path, full, sizeof full)) return fail(3, 46, 1);
@@ -70,7 +70,7 @@ std::int32_t chdir_path(const char *path) noexcept {
 }
 
 std::int32_t get_cwd(char *buf) noexcept {
-    host::set_func_tag("A", 3, 47);
+    diag::set_func_tag("A", 3, 47);
     if (buf == nullptr) return 0;
     if (!platform::current_dir(buf, path_size)) return fail(3, 47, 1);
     return 0;

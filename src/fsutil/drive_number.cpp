@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "host/diag.h"
+#include "diag/diag.h"
 #include "platform/shift_jis.h"
 #include "platform/upper_case.h"
 
@@ -15,7 +15,7 @@ std::int8_t letter_value(unsigned char c) noexcept { return static_cast<std::int
 }  // namespace
 
 std::int8_t drive_of_spec(char *text) noexcept {
-    host::set_func_tag("A", 1, 10);
+    diag::set_func_tag("A", 1, 10);
     if (text == nullptr || std::strlen(text) != 2 || text[1] != ':') return -1;
     if (platform::is_lead_byte(static_cast<unsigned char>(text[0]))) return -1;
     platform::upper_case(text);
@@ -24,13 +24,13 @@ std::int8_t drive_of_spec(char *text) noexcept {
 }
 
 std::int8_t drive_of_letter(char c) noexcept {
-    host::set_func_tag("A", 1, 20);
+    diag::set_func_tag("A", 1, 20);
     const std::int8_t v = letter_value(static_cast<unsigned char>(c) & 0xDF);
     return v >= 1 && v <= 26 ? v : -1;
 }
 
 std::int8_t drive_number(char *text) noexcept {
-    host::set_func_tag("A", 1, 21);
+    diag::set_func_tag("A", 1, 21);
     if (text == nullptr) return -1;
     switch (std::strlen(text)) {
         case 1:

@@ -1,11 +1,11 @@
 #include "fsutil/is_odd.h"
 
-#include "host/diag.h"
+#include "diag/diag.h"
 
 namespace brodix1d {
 
 std::int32_t is_odd(std::int32_t n) noexcept {
-    host::set_func_tag("A", 3, 286);
+    diag::set_func_tag("A", 3, 286);
     const std::int32_t r = n % 2;
     return r < 0 ? -r : r;
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "host/diag.h"
+#include "diag/diag.h"
 #include "platform/path_parts.h"
 #include "platform/shift_jis.h"
 
@@ -24,7 +24,7 @@ std::int32_t copy_strip_last(const char *src, char c, char *dst, std::size_t dst
 
 std::int32_t copy_append(const char *src, char c, const char *suffix, char *dst, std::int8_t flag,
                          std::size_t dst_size) noexcept {
-    host::set_func_tag("A", 3, 39);
+    diag::set_func_tag("A", 3, 39);
     int point = 0;
     if (src == nullptr)
         point = 1;
@@ -46,14 +46,14 @@ std::int32_t copy_append(const char *src, char c, const char *suffix, char *dst,
         }
     }
     if (point != 0) {
-        host::record_error("A", 3, 40, point);
+        diag::record_error("A", 3, 40, point);
         return -1;
     }
     return 0;
 }
 
 void trailing_sep(char *path, std::int8_t mode, std::size_t path_size) noexcept {
-    host::set_func_tag("A", 3, 43);
+    diag::set_func_tag("A", 3, 43);
     platform::path_parts parts;
     if (path == nullptr || !platform::split_path(path, parts)) return;
     if (mode == 1) {

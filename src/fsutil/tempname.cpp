@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "fsutil/drive_dir.h"
-#include "host/diag.h"
+#include "diag/diag.h"
 #include "platform/environment.h"
 #include "platform/full_path.h"
 #include "platform/path_parts.h"
@@ -18,7 +18,7 @@ constexpr std::size_t path_size = platform::path_max;
 // (either may be left out).  The failure already recorded is the one the caller reads: what the helpers meet on
 // the way back is not recorded.
 void restore(const char *saved_cwd, const char *saved_drive_dir) noexcept {
-    diag_context *ctx = host::current_context();
+    diag_context *ctx = diag::current_context();
     const std::uint8_t enabled = ctx->err_enable;
     ctx->err_enable = 0;
     if (saved_cwd != nullptr) chdir_path(saved_cwd);
@@ -30,7 +30,7 @@ void restore(const char *saved_cwd, const char *saved_drive_dir) noexcept {
 
 std::int32_t tempname(const char *dir, char *out, std::int8_t full) noexcept {
     const auto fail = [](std::int32_t point) {
-        host::record_error("A", 4, 127, point);
+        diag::record_error("A", 4, 127, point);
         return -1;
     };
     char templ[10] = "TMXXXXXXX";
@@ -72,7 +72,7 @@ std::int32_t tempname(const char *dir, char *out, std::int8_t full) noexcept {
 
 std::int32_t tempname_env(char *out, std::int8_t full) noexcept {
     const auto fail = [](std::int32_t point) {
-        host::record_error("A", 4, 128, point);
+        diag::record_error("A", 4, 128, point);
         return -1;
     };
     char dir[path_size];

@@ -5,7 +5,7 @@
 #include "cipher/des_command.h"
 #include "crc/file_crc.h"
 #include "fsutil/tempname.h"
-#include "host/diag.h"
+#include "diag/diag.h"
 #include "host/module_state.h"
 #include "platform/module.h"
 
@@ -32,7 +32,7 @@ std::int32_t group_module(lib_request *req) noexcept {
         case LIB_CMD_MODULE_PATH:
             return module_path(req);
         case LIB_CMD_INFO:
-            req->arg = &module_info();
+            req->arg = &diag::module_info();
             return 0;
         case LIB_CMD_CIPHER:
             return des_command(static_cast<const des_args *>(req->arg)) < 0 ? -1 : 0;

@@ -1,6 +1,6 @@
 #include "host/module_entry.h"
 
-#include "host/diag.h"
+#include "diag/diag.h"
 #include "host/module_state.h"
 
 namespace brodix1d::host {
@@ -9,7 +9,7 @@ module_state g_module{};
 
 int dll_entry(platform::module_handle instance, int reason, void *) noexcept {
     if (reason == reason_process_attach) {
-        diag_context *c = current_context();
+        diag_context *c = diag::current_context();
         for (std::uint8_t &b : c->unused_232) b = 0;
         c->err_enable = 1;
         g_module.instance = instance;

@@ -10,6 +10,9 @@
 
 #include <cstring>
 
+// The one include from the layer above: the system calls the module's entry point (the loader's constructor
+// here, DllMain on Windows), and only this layer may speak the system's form of it, so the entry is defined here
+// and hands over to the module's own process attach and detach at once.
 #include "host/module_entry.h"
 
 namespace brodix1d::platform {

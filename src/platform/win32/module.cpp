@@ -3,6 +3,9 @@
 
 #include <windows.h>
 
+// The one include from the layer above: the system calls the module's entry point (the loader's constructor
+// here, DllMain on Windows), and only this layer may speak the system's form of it, so the entry is defined here
+// and hands over to the module's own process attach and detach at once.
 #include "host/module_entry.h"
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {

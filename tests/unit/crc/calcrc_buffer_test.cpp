@@ -10,7 +10,7 @@
 #include "crc/calcrc_hs1.h"
 #include "crc/crc_bitwise.h"
 #include "crc_test_support.h"
-#include "host/diag.h"
+#include "diag/diag.h"
 #include "platform/heap.h"
 
 namespace brodix1d {
@@ -125,7 +125,7 @@ TEST(Calcrc1, BufferTypeIsClampedIntoRange) {
 }
 
 TEST(Calcrc1, ComputesThroughTheTaggedFunctionsButHs1SetsNoTag) {
-    diag_context *ctx = host::current_context();
+    diag_context *ctx = diag::current_context();
     const std::uint8_t saved = ctx->trace_enable;
     ctx->trace_enable = 1;
     bytes d = digits();

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "crc_test_support.h"
-#include "host/diag.h"
+#include "diag/diag.h"
 
 namespace brodix1d {
 namespace {
@@ -60,7 +60,7 @@ bool is_inverted(const variant &v) { return (v.type & 1) != 0; }
 class CrcBitwise : public ::testing::Test {
 protected:
     void SetUp() override {
-        ctx_ = host::current_context();
+        ctx_ = diag::current_context();
         saved_trace_ = ctx_->trace_enable;
     }
     void TearDown() override { ctx_->trace_enable = saved_trace_; }

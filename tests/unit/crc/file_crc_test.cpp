@@ -21,7 +21,7 @@
 #include "crc/crc_bitwise.h"
 #include "crc_test_support.h"
 #include "fileio/stdfio1.h"
-#include "host/diag.h"
+#include "diag/diag.h"
 #include "platform/heap.h"
 #include "temp_dir.h"
 
@@ -47,7 +47,7 @@ constexpr std::int32_t untouched = 0x5EED5EED;
 class FileCrc : public ::testing::Test {
 protected:
     void SetUp() override {
-        ctx_ = host::current_context();
+        ctx_ = diag::current_context();
         saved_trace_ = ctx_->trace_enable;
         saved_err_ = ctx_->err_enable;
         // Recording freezes after five errors: every case starts from an empty list.

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/diag.h"
+#include "diag/diag.h"
 
 namespace brodix1d::testing {
 
@@ -13,7 +13,7 @@ using error_list = std::vector<std::pair<std::string, int>>;
 
 // Empties the current context and switches error recording and tracing on.
 inline void reset_diag() {
-    diag_context *c = host::current_context();
+    diag_context *c = diag::current_context();
     for (int i = 0; i < 5; ++i) {
         c->err_point[i] = 0;
         c->err_tag[i][0] = '\0';
@@ -27,13 +27,13 @@ inline void reset_diag() {
 
 // The recorded errors as (tag, point), oldest first.
 inline error_list recorded_errors() {
-    const diag_context *c = host::current_context();
+    const diag_context *c = diag::current_context();
     error_list out;
     for (int i = 0; i < c->err_count && i < 5; ++i)
         out.emplace_back(c->err_tag[i], static_cast<int>(c->err_point[i]));  // packed: copied, not bound
     return out;
 }
 
-inline std::string last_tag() { return host::current_context()->tag; }
+inline std::string last_tag() { return diag::current_context()->tag; }
 
 }  // namespace brodix1d::testing

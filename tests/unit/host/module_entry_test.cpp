@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "host/diag.h"
+#include "diag/diag.h"
 #include "host/module_state.h"
 
 namespace brodix1d::host {
@@ -16,24 +16,24 @@ class EntryPoint : public ::testing::Test {
 protected:
     void SetUp() override {
         saved_state = g_module;
-        std::memcpy(saved.data(), contexts(), saved.size());
+        std::memcpy(saved.data(), diag::contexts(), saved.size());
     }
     void TearDown() override {
         g_module = saved_state;
-        std::memcpy(static_cast<void *>(contexts()), saved.data(), saved.size());
+        std::memcpy(static_cast<void *>(diag::contexts()), saved.data(), saved.size());
     }
 
     static std::vector<unsigned char> bytes() {
-        const auto *p = reinterpret_cast<const unsigned char *>(contexts());
-        return std::vector<unsigned char>(p, p + sizeof(diag_context) * context_count);
+        const auto *p = reinterpret_cast<const unsigned char *>(diag::contexts());
+        return std::vector<unsigned char>(p, p + sizeof(diag_context) * diag::context_count);
     }
 
     module_state saved_state{};
-    std::vector<unsigned char> saved = std::vector<unsigned char>(sizeof(diag_context) * context_count);
+    std::vector<unsigned char> saved = std::vector<unsigned char>(sizeof(diag_context) * diag::context_count);
 };
 
 TEST_F(EntryPoint, ProcessAttachSwitchesRecordingOnStoresTheHandleAndLeavesTheModuleClosed) {
-    diag_context &c = *current_context();
+    diag_context &c = *diag::current_context();
     std::memset(c.unused_232, 0xAB, sizeof c.unused_232);
     c.err_enable = 0;
     c.trace_enable = 7;
@@ -53,7 +53,7 @@ TEST_F(EntryPoint, OtherReasonsChangeNothing) {
     int handle_target = 0;
     g_module.instance = &handle_target;
     g_module.open = 1;
-    current_context()->err_enable = 0;
+    diag::current_context()->err_enable = 0;
     const auto before = bytes();
     for (int reason : {reason_process_detach, reason_thread_attach, reason_thread_detach}) {
         EXPECT_EQ(dll_entry(nullptr, reason), 1) << reason;

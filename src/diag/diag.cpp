@@ -1,9 +1,9 @@
-#include "host/diag.h"
+#include "diag/diag.h"
 
 #include <cstdio>
 #include <cstring>
 
-namespace brodix1d::host {
+namespace brodix1d::diag {
 namespace {
 
 constexpr std::size_t tag_size = sizeof(diag_context::tag);
@@ -94,4 +94,4 @@ void record_error(const char *prefix, std::int32_t group, std::int32_t number, s
     if (c->err_count > 4) c->err_enable = 0;
 }
 
-}  // namespace brodix1d::host
+}  // namespace brodix1d::diag

@@ -1,4 +1,4 @@
-#include "host/diag.h"
+#include "diag/diag.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace brodix1d::host {
+namespace brodix1d::diag {
 namespace {
 
 // Gives each test five empty contexts with the first one current, and puts back what was there afterwards.
@@ -154,4 +154,4 @@ TEST_F(RecordError, FollowsCtxCurrentAtEveryCall) {
 }
 
 }  // namespace
-}  // namespace brodix1d::host
+}  // namespace brodix1d::diag

@@ -6,7 +6,7 @@
 
 #include "brodix1d.h"
 
-namespace brodix1d::host {
+namespace brodix1d::diag {
 
 inline constexpr int context_count = 5;
 
@@ -29,4 +29,4 @@ void record_error(const char *prefix, std::int32_t group, std::int32_t number, s
 // Formats the tag text into out (at least 21 bytes).
 void format_func_tag(char *out, const char *prefix, std::int32_t group, std::int32_t number) noexcept;
 
-}  // namespace brodix1d::host
+}  // namespace brodix1d::diag
