@@ -2,9 +2,9 @@
 
 #include <cstring>
 
+#include "diag/diag.h"
 #include "fsutil/drive_number.h"
 #include "fsutil/path_text.h"
-#include "diag/diag.h"
 #include "platform/drives.h"
 #include "platform/full_path.h"
 #include "platform/path_parts.h"

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "fsutil/drive_dir.h"
 #include "diag/diag.h"
+#include "fsutil/drive_dir.h"
 #include "platform/environment.h"
 #include "platform/full_path.h"
 #include "platform/path_parts.h"

@@ -4,8 +4,8 @@
 #include "brodix1d.h"
 #include "cipher/des_command.h"
 #include "crc/file_crc.h"
-#include "fsutil/tempname.h"
 #include "diag/diag.h"
+#include "fsutil/tempname.h"
 #include "host/module_state.h"
 #include "platform/module.h"
 

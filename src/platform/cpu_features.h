@@ -34,9 +34,8 @@ constexpr cpu_feature_set operator|(cpu_feature_set a, cpu_feature b) noexcept {
 }
 
 // Every AVX-512 bit: what "AVX-512 off" takes away.
-inline constexpr cpu_feature_set cpu_avx512_all = cpu_feature::avx512f | cpu_feature::avx512vl |
-                                                  cpu_feature::avx512bw | cpu_feature::avx512vbmi |
-                                                  cpu_feature::avx512bitalg;
+inline constexpr cpu_feature_set cpu_avx512_all = cpu_feature::avx512f | cpu_feature::avx512vl | cpu_feature::avx512bw |
+                                                  cpu_feature::avx512vbmi | cpu_feature::avx512bitalg;
 
 // The features the processor has, less those switched off (below).  Detected once, on first use.
 cpu_feature_set cpu_features() noexcept;

@@ -20,8 +20,8 @@
 
 #include "crc/crc_bitwise.h"
 #include "crc_test_support.h"
-#include "fileio/stdfio1.h"
 #include "diag/diag.h"
+#include "fileio/stdfio1.h"
 #include "platform/heap.h"
 #include "temp_dir.h"
 

@@ -36,8 +36,8 @@ TEST_F(CpuFeatures, EveryX86_64ProcessorHasSse2) { EXPECT_TRUE(cpu_has(cpu_featu
 TEST_F(CpuFeatures, DetectedFeaturesAreConsistent) {
     const cpu_feature_set s = cpu_features_detected();
     auto has = [s](cpu_feature f) { return (s & static_cast<cpu_feature_set>(f)) != 0; };
-    for (cpu_feature f : {cpu_feature::avx512vl, cpu_feature::avx512bw, cpu_feature::avx512vbmi,
-                          cpu_feature::avx512bitalg})
+    for (cpu_feature f :
+         {cpu_feature::avx512vl, cpu_feature::avx512bw, cpu_feature::avx512vbmi, cpu_feature::avx512bitalg})
         if (has(f)) {
             EXPECT_TRUE(has(cpu_feature::avx512f)) << cpu_feature_name(f);
         }
