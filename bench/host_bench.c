@@ -370,14 +370,21 @@ int main(int argc, char **argv) {
     }
     for (size_t i = 0; i < 1024 * 1024; ++i) des_buffer[i] = (unsigned char)(i * 131u + 7u);
 
-    /* Each row's call count per repetition: enough calls to last the least repetition time (the first calls
-     * also warm the caches and the file's pages). */
+    /* Each row's call count per repetition: enough calls to last the least repetition time, counted after one
+     * call that is not (it pays what happens once: the first touch of the buffers and the code, the file's pages
+     * into the cache, an emulator's translation). */
     const double rep_ns = rep_ms * 1e6;
     for (int i = 0; i < nrows; ++i) {
         row *r = &rows[i];
         long calls = 1;
-        for (;;) {
+        for (int first = 1;; first = 0) {
             double per_call = time_row(r, calls);
+            if (first && per_call >= 0) continue;
+            if (per_call * (double)calls >= rep_ns && calls < 4 && per_call >= 0) {
+                /* A stop decided on one or a few calls: a second look, so one slow call does not decide it. */
+                double again = time_row(r, calls);
+                if (again >= 0 && again < per_call) per_call = again;
+            }
             if (per_call < 0) {
                 fprintf(stderr, "host_bench: %s: the call failed\n", r->name);
                 if (r->kind != ROW_READ) print_module_errors();
