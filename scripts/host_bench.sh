@@ -79,7 +79,8 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
     "$wine_bin" wineboot --init </dev/null >/dev/null 2>&1
     "$wineserver_bin" -w
 fi
-"$wineserver_bin" -p # stays up between the rounds
+# A server that stays up between the rounds (one already running for this prefix serves as well).
+"$wineserver_bin" -p </dev/null >/dev/null 2>&1 || true
 
 # --- the rounds: Linux, Windows, Linux, Windows, ... ------------------------------------------------------------
 for ((r = 1; r <= rounds; ++r)); do
