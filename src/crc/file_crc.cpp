@@ -102,7 +102,8 @@ struct part {
 
 // A regular file long enough is read in two halves at once, the second on a worker thread, and the two
 // registers are put together by polynomial arithmetic: copying the data out of the system's cache is what bounds
-// a CRC this fast, and two processors copy twice as much.  The first half ends where it was to end, or where
+// a CRC this fast, and two processors copy twice as much where the system runs the two reads at once (by default
+// only there; the tests force the split everywhere).  The first half ends where it was to end, or where
 // the file now ends (it shrank: the CRC is of that prefix); the second reads on to the end, wherever that is
 // now.  False when the split does not apply (the caller reads the whole file in order); `ok` false on a read
 // failure.
@@ -112,7 +113,9 @@ bool split_crc(file_source &src, bool msb_first, bool inverted, Reg &r, std::uin
     const std::int64_t length = platform::sequential_length(src.handle);
     if (length < 0) return false;
     const std::uint64_t len = static_cast<std::uint64_t>(length);
-    if (forced == 0 ? len < default_split || platform::processor_count() < 2 : len < forced || len < 2) return false;
+    if (forced == 0 ? len < default_split || !platform::sequential_parallel_reads || platform::processor_count() < 2
+                    : len < forced || len < 2)
+        return false;
     src.second = static_cast<unsigned char *>(platform::heap_alloc(platform::sequential_block));
     if (src.second == nullptr) return false;
     // The middle, at a block boundary when the file has a few blocks.
