@@ -87,26 +87,40 @@ struct avx512_form {
         }
     }
 
+    // The multishift is linear: the S-box inputs of R(i+1) = R(i-1) ^ f(i) are those of R(i-1), known a round
+    // earlier, XOR the multishift of f(i), so the half itself stays off the path from one round to the next.
     static void encrypt(const keys &ks, std::uint32_t &l, std::uint32_t &r) noexcept {
         const __m512i offset = load(avx512_table.offset);
         __m512i lookup[4];
 #pragma GCC unroll 4
         for (unsigned k = 0; k < 4; ++k) lookup[k] = load(avx512_table.lookup[k]);
         std::uint32_t a = l, b = r;
+        // Inputs (key included) of the half before the current one and of the current one.
+        __m512i before = _mm512_multishift_epi64_epi8(offset, _mm512_set1_epi32(static_cast<int>(a)));
+        __m512i x =
+            _mm512_xor_si512(_mm512_multishift_epi64_epi8(offset, _mm512_set1_epi32(static_cast<int>(b))), ks.chunk[0]);
+        __m512i before_key = _mm512_setzero_si512();
 #pragma GCC unroll 16
         for (unsigned i = 0; i < 16; ++i) {
-            // Byte 8q + k: R rotated right by output bit 4q + k's offset, ^ its chunk; the bit shuffle reads bits
-            // 5..0 of the byte only.
-            const __m512i x = _mm512_xor_si512(
-                _mm512_multishift_epi64_epi8(offset, _mm512_set1_epi32(static_cast<int>(b))), ks.chunk[i]);
             const __mmask64 m0 = _mm512_mask_bitshuffle_epi64_mask(0x0101010101010101ull, lookup[0], x);
             const __mmask64 m1 = _mm512_mask_bitshuffle_epi64_mask(0x0202020202020202ull, lookup[1], x);
             const __mmask64 m2 = _mm512_mask_bitshuffle_epi64_mask(0x0404040404040404ull, lookup[2], x);
             const __mmask64 m3 = _mm512_mask_bitshuffle_epi64_mask(0x0808080808080808ull, lookup[3], x);
             const __mmask64 m = _kor_mask64(_kor_mask64(m0, m1), _kor_mask64(m2, m3));
-            const std::uint32_t t = a ^ static_cast<std::uint32_t>(_pext_u64(_cvtmask64_u64(m), 0x0F0F0F0F0F0F0F0Full));
+            const auto f = static_cast<std::uint32_t>(_pext_u64(_cvtmask64_u64(m), 0x0F0F0F0F0F0F0F0Full));
+            const std::uint32_t t = a ^ f;
             a = b;
             b = t;
+            if (i < 15) {
+                // before ^ before_key is the multishift of R(i-1); the next key replaces its key.
+                const __m512i keys_swapped = _mm512_xor_si512(before_key, ks.chunk[i + 1]);
+                const __m512i next = _mm512_ternarylogic_epi64(
+                    _mm512_multishift_epi64_epi8(offset, _mm512_set1_epi32(static_cast<int>(f))), before, keys_swapped,
+                    0x96);
+                before = x;
+                before_key = ks.chunk[i];
+                x = next;
+            }
         }
         l = a;
         r = b;
