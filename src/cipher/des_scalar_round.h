@@ -21,10 +21,14 @@ namespace brodix1d {
 namespace {
 namespace des_scalar {
 
+// 64-bit constants where the target has 64-bit registers; a build may ask for the 32-bit form anywhere (to check
+// it where 32-bit programs cannot run) by defining BRODIX1D_DES_SCALAR_WIDE as 0.
+#if !defined(BRODIX1D_DES_SCALAR_WIDE)
 #if UINTPTR_MAX > 0xFFFFFFFFu
 #define BRODIX1D_DES_SCALAR_WIDE 1
 #else
 #define BRODIX1D_DES_SCALAR_WIDE 0
+#endif
 #endif
 
 // S-box b's four output bits, P applied and rotated left by one place as the halves are: output bit k sits at
