@@ -7,8 +7,8 @@
 // the chunk), one and-not and one XOR, is the left shift that moves the truth table's selected bit to the sign,
 // and movemask reads the four signs.  Variable shifts and movemask take no time by their operands.
 //
-// The round keys: every round-key bit is one key bit, so the chunks are the XOR over the 64 key bits of what each
-// bit contributes (a compile-time table read whole for every key), each contribution masked by its bit.
+// The round keys: every round-key bit is one key bit, so a byte shuffle brings to each chunk byte the key byte
+// that holds its bit, a compare tests the bit, and the result sets the chunk bit (indices fixed at compile time).
 #include "cipher/des_chain.h"
 
 #if BRODIX1D_DES_CHAIN_AVX
@@ -37,10 +37,13 @@ namespace des_chain {
 using des_short::round;
 
 struct avx2_tables {
-    std::uint64_t lookup[32];          // lane 4k + q: truth table of output bit 4k + q
-    std::uint64_t offset[32];          // and its offset
-    unsigned char pick[8][16];         // vector k: byte q = the S-box of output bit 4k + q (a byte shuffle)
-    unsigned char contrib[64][16][8];  // key bit w: the bits it sets in round r's chunk b, in byte [r][b]
+    std::uint64_t lookup[32];   // lane 4k + q: truth table of output bit 4k + q
+    std::uint64_t offset[32];   // and its offset
+    unsigned char pick[8][16];  // vector k: byte q = the S-box of output bit 4k + q (a byte shuffle)
+    // Chunk bit c of the round keys' bytes 32v .. 32v + 31 (round r's chunk b in byte 8r + b): the key byte that
+    // holds its key bit, and that bit.
+    unsigned char key_byte[6][4][32];
+    unsigned char key_bit[6][4][32];
 };
 
 constexpr avx2_tables make_avx2_tables() noexcept {
@@ -51,10 +54,16 @@ constexpr avx2_tables make_avx2_tables() noexcept {
     }
     for (unsigned k = 0; k < 8; ++k)
         for (unsigned q = 0; q < 16; ++q) t.pick[k][q] = q < 4 ? round.sbox[4 * k + q] : 0x80;  // 0x80: zero
-    for (unsigned r = 0; r < 16; ++r)
-        for (unsigned b = 0; b < 8; ++b)
-            for (unsigned c = 0; c < 6; ++c)
-                t.contrib[round.key_bit[r][b][c]][r][b] |= static_cast<unsigned char>(1u << c);
+    for (unsigned c = 0; c < 6; ++c) {
+        for (unsigned v = 0; v < 4; ++v) {
+            for (unsigned j = 0; j < 32; ++j) {
+                const unsigned r = (32 * v + j) / 8, b = j % 8;
+                const unsigned w = round.key_bit[r][b][c];  // bit of the key loaded as a little-endian word
+                t.key_byte[c][v][j] = static_cast<unsigned char>(w / 8);
+                t.key_bit[c][v][j] = static_cast<unsigned char>(1u << (w % 8));
+            }
+        }
+    }
     return t;
 }
 
@@ -71,13 +80,21 @@ struct avx2_form {
     static void schedule(const unsigned char *key, keys &ks) noexcept {
         std::uint64_t k;
         std::memcpy(&k, key, 8);
+        // The key in both halves of each 128-bit lane, for byte shuffles; each chunk bit is its key byte's bit,
+        // tested by a compare that yields all ones or none.
+        const __m256i kv = _mm256_set1_epi64x(static_cast<long long>(k));
         __m256i acc[4] = {_mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256(),
                           _mm256_setzero_si256()};
-        for (unsigned w = 0; w < 64; ++w) {
-            const __m256i bit = _mm256_set1_epi64x(-static_cast<long long>((k >> w) & 1u));
+#pragma GCC unroll 6
+        for (unsigned c = 0; c < 6; ++c) {
+            const __m256i place = _mm256_set1_epi8(static_cast<char>(1u << c));
 #pragma GCC unroll 4
-            for (unsigned v = 0; v < 4; ++v)
-                acc[v] = _mm256_xor_si256(acc[v], _mm256_and_si256(bit, load(&avx2_table.contrib[w][4 * v][0])));
+            for (unsigned v = 0; v < 4; ++v) {
+                const __m256i bit = load(avx2_table.key_bit[c][v]);
+                const __m256i set = _mm256_cmpeq_epi8(
+                    _mm256_and_si256(_mm256_shuffle_epi8(kv, load(avx2_table.key_byte[c][v])), bit), bit);
+                acc[v] = _mm256_or_si256(acc[v], _mm256_and_si256(set, place));
+            }
         }
         alignas(32) std::uint64_t rk[16];
 #pragma GCC unroll 4
