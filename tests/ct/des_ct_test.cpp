@@ -30,9 +30,10 @@ struct work {
 constexpr work kWork[] = {
     {DES_MODE_ECB, DES_ENCRYPT}, {DES_MODE_ECB, DES_DECRYPT}, {DES_MODE_CBC, DES_ENCRYPT}, {DES_MODE_CBC, DES_DECRYPT}};
 
-// The command over blocks of text in every mode and direction with key, IV and data undefined.
-void run_every_mode(std::size_t blocks) {
-    for (const work &w : kWork) {
+// The command over blocks of text in the given modes and directions with key, IV and data undefined.
+template <std::size_t N>
+void run_modes(std::size_t blocks, const work (&modes)[N]) {
+    for (const work &w : modes) {
         bytes text(8 * blocks);
         bytes key = {0x13, 0x34, 0x57, 0x79, 0x9B, 0xBC, 0xDF, 0xF1};
         bytes iv = {0x12, 0x34, 0x56, 0x78, 0x90, 0xAB, 0xCD, 0xEF};
@@ -65,7 +66,7 @@ protected:
 // One whole batch of the widest form and a partial one (so whole batches, tails and the zero padding all run),
 // then one block alone.
 TEST_P(DesConstantTime, NoBranchOrIndexDependsOnKeyIvOrData) {
-    for (const std::size_t blocks : {512u + 37u, 1u}) run_every_mode(blocks);
+    for (const std::size_t blocks : {512u + 37u, 1u}) run_modes(blocks, kWork);
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, DesConstantTime,
@@ -85,7 +86,8 @@ protected:
 
 // A long chain and a single block: the schedule, the rounds, and the chaining of one block into the next.
 TEST_P(DesChainConstantTime, CbcEncryptionHasNoBranchOrIndexByKeyIvOrData) {
-    for (const std::size_t blocks : {67u, 1u}) run_every_mode(blocks);
+    const work cbc_encrypt[] = {{DES_MODE_CBC, DES_ENCRYPT}};
+    for (const std::size_t blocks : {67u, 1u}) run_modes(blocks, cbc_encrypt);
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, DesChainConstantTime,
