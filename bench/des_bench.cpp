@@ -1,5 +1,7 @@
-// Throughput of the cipher command (ECB and CBC, both directions) beside OpenSSL's DES on the same buffers.
-// After the runs a summary gives each pair's ratio (command speed / OpenSSL speed).
+// Throughput of the module's DES through its entry `lib` (ECB and CBC, both directions; every call schedules its
+// key) beside OpenSSL's DES on the same buffers, OpenSSL also scheduling the key on every call.  After the runs a
+// summary gives each pair's ratio, OpenSSL's time over the module's (above 1: the module is faster), and the forms
+// in use.  BRODIX1D_CPU_OFF=avx512 in the environment measures the forms of processors without AVX-512.
 #define OPENSSL_SUPPRESS_DEPRECATED
 #include <benchmark/benchmark.h>
 #include <openssl/des.h>
@@ -16,8 +18,10 @@
 #include <vector>
 
 #include "brodix1d.h"
-#include "cipher/des_command.h"
+#include "cipher/des_chain.h"
 #include "cipher/des_lanes.h"
+#include "host/module_entry.h"
+#include "platform/cpu_features.h"
 
 namespace {
 
@@ -34,12 +38,22 @@ std::vector<std::uint8_t> make_buffer(std::int64_t size) {
     return buf;
 }
 
-// One call of the command per iteration: key schedule and the whole buffer, as a host pays for it.
-void command(benchmark::State &state, std::int32_t mode, std::int32_t direction) {
+// The module as a host finds it: attached and opened by the handshake, so that `lib` serves the cipher command.
+bool open_module() {
+    static int instance_token = 0;
+    brodix1d::host::dll_entry(&instance_token, brodix1d::host::reason_process_attach);
+    lib_module_handle handle = &instance_token;
+    lib_request req{LIB_GROUP_MODULE, LIB_CMD_HANDSHAKE, &handle};
+    return lib(&req) == 0;
+}
+
+// One call of `lib` per iteration: key schedule and the whole buffer, as a host pays for it.
+void module(benchmark::State &state, std::int32_t mode, std::int32_t direction) {
     auto buf = make_buffer(state.range(0));
-    const des_args args{buf.data(), static_cast<std::int32_t>(buf.size()), kKey, kIv, mode, direction};
+    des_args args{buf.data(), static_cast<std::int32_t>(buf.size()), kKey, kIv, mode, direction};
+    lib_request req{LIB_GROUP_MODULE, LIB_CMD_CIPHER, &args};
     for (auto _ : state) {
-        benchmark::DoNotOptimize(brodix1d::des_command(&args));
+        benchmark::DoNotOptimize(lib(&req));
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * state.range(0));
@@ -82,6 +96,31 @@ void form(benchmark::State &state, brodix1d::des_lanes which) {
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(buf.size()));
 }
 
+// CBC encryption in one forced chain form, key schedule included: the order of des_chain_best.
+void chain(benchmark::State &state, brodix1d::des_chain_form which) {
+    auto buf = make_buffer(state.range(0));
+    brodix1d::des_chain_force(which);
+    for (auto _ : state) {
+        unsigned char iv[8];
+        std::memcpy(iv, kIv, 8);
+        brodix1d::des_chain_cbc_encrypt(kKey, iv, buf.data(), buf.size() / 8);
+        benchmark::ClobberMemory();
+    }
+    brodix1d::des_chain_force(brodix1d::des_chain_form::automatic);
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
+const char *chain_name(brodix1d::des_chain_form f) {
+    switch (f) {
+        case brodix1d::des_chain_form::avx512:
+            return "avx512";
+        case brodix1d::des_chain_form::avx2:
+            return "avx2";
+        default:
+            return "scalar";
+    }
+}
+
 struct work {
     const char *name;
     std::int32_t mode;
@@ -93,13 +132,13 @@ constexpr work kWork[] = {{"ecb_encrypt", DES_MODE_ECB, DES_ENCRYPT},
                           {"cbc_decrypt", DES_MODE_CBC, DES_DECRYPT}};
 
 // Short buffers (one block, one cache line), where the key schedule weighs most, and long ones.
-constexpr std::int64_t kSizes[] = {8, 64, 64 << 10, 1 << 20};
+constexpr std::int64_t kSizes[] = {8, 64, 4 << 10, 1 << 20};
 
 void register_all() {
     for (const work &w : kWork) {
         const std::string base = std::string("des/") + w.name;
         for (const std::int64_t size : kSizes) {
-            benchmark::RegisterBenchmark((base + "/command").c_str(), command, w.mode, w.direction)->Arg(size);
+            benchmark::RegisterBenchmark((base + "/lib").c_str(), module, w.mode, w.direction)->Arg(size);
             benchmark::RegisterBenchmark((base + "/openssl").c_str(), openssl, w.mode, w.direction)->Arg(size);
         }
     }
@@ -107,6 +146,12 @@ void register_all() {
                                                                   {"batch128", brodix1d::des_lanes::avx512_128},
                                                                   {"avx2_short", brodix1d::des_lanes::avx2_short},
                                                                   {"avx2_batch", brodix1d::des_lanes::avx2}};
+    for (const brodix1d::des_chain_form f :
+         {brodix1d::des_chain_form::scalar, brodix1d::des_chain_form::avx2, brodix1d::des_chain_form::avx512}) {
+        if (!brodix1d::des_chain_available(f)) continue;
+        for (const std::int64_t size : {8, 4 << 10, 1 << 20})
+            benchmark::RegisterBenchmark((std::string("des/chain/") + chain_name(f)).c_str(), chain, f)->Arg(size);
+    }
     for (const auto &[name, which] : forms) {
         if (!brodix1d::des_lanes_available(which)) continue;
         for (const std::int64_t blocks : {8, 16, 24, 32, 48, 64})
@@ -127,12 +172,14 @@ public:
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        std::printf("\n%-14s %8s %16s %16s %8s\n", "work", "bytes", "command MiB/s", "OpenSSL MiB/s", "ratio");
+        std::printf("\nCBC encryption chain form: %s; AVX-512 %s\n", chain_name(brodix1d::des_chain_best()),
+                    brodix1d::platform::cpu_has(brodix1d::platform::cpu_avx512_all) ? "on" : "off");
+        std::printf("%-14s %8s %16s %16s %8s\n", "work", "bytes", "lib MiB/s", "OpenSSL MiB/s", "ratio");
         for (const work &w : kWork) {
             for (const std::int64_t bytes : kSizes) {
                 const std::string size = std::to_string(bytes);
                 const std::string base = std::string("des/") + w.name;
-                const auto c = speed_.find(base + "/command/" + size);
+                const auto c = speed_.find(base + "/lib/" + size);
                 const auto o = speed_.find(base + "/openssl/" + size);
                 if (c == speed_.end() || o == speed_.end()) continue;
                 std::printf("%-14s %8s %16.1f %16.1f %8.2f\n", w.name, size.c_str(), c->second / 1048576.0,
@@ -148,6 +195,10 @@ private:
 }  // namespace
 
 int main(int argc, char **argv) {
+    if (!open_module()) {
+        std::fprintf(stderr, "des_bench: the module refused the handshake\n");
+        return 1;
+    }
     register_all();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -23,15 +23,13 @@ std::int32_t des_cbc(des_request &req) noexcept;
 // Fills req.subkeys from req.key.  Round key r is the 48-bit output of PC-2 cut into eight 6-bit groups, one per
 // S-box; subkeys[r][0] holds the groups of S-boxes 1, 3, 5, 7 and subkeys[r][1] those of S-boxes 2, 4, 6, 8, in
 // their bytes from the most significant down, each group in the low six bits of its byte.
+// Constant-time: every key bit's contribution is read and masked by the bit.
 void des_schedule(des_request &req) noexcept;
+void des_schedule(const unsigned char *key, std::uint32_t (*subkeys)[2]) noexcept;
 
-// Encrypts (req.direction 0) or decrypts (any other value) the 8 bytes at block in place with req.subkeys.
+// Encrypts (req.direction 0) or decrypts (any other value) the 8 bytes at block in place with req.subkeys, in
+// general registers without a table look-up (des_scalar_round.h): constant-time.
 void des_block(const des_request &req, unsigned char *block) noexcept;
-
-// CBC encryption of the blocks at p in order with req.subkeys, chained from chain, which ends as the last
-// ciphertext block.  The table-driven single-block path: the S-box look-ups are indexed by key and data bits.
-void des_cbc_encrypt_blocks(const des_request &req, unsigned char *p, std::int32_t blocks,
-                            unsigned char *chain) noexcept;
 
 // Number of whole 8-byte blocks in req.text; none for a length below 8, negative lengths included.
 inline std::int32_t des_block_count(const des_request &req) noexcept {

@@ -2,6 +2,7 @@
 
 #include "cipher/des_engine.h"
 #include "cipher/des_tables.h"
+#include "cipher/secure_wipe.h"
 
 namespace brodix1d {
 namespace {
@@ -55,13 +56,12 @@ constexpr std::uint64_t round_key_of(std::uint32_t c, std::uint32_t d) noexcept 
     return std::uint64_t{second} << 32 | first;
 }
 
-// The whole schedule is linear in the key bits: every round-key bit is one key bit.  So the sixteen round keys
-// are the OR of eight table entries, one per key byte, each holding what that byte's seven key bits give to all
-// sixteen round keys in des_request's layout (128 bytes).  Built at compile time by running PC-1, the rotations
-// and PC-2 above on each single key bit.  Unlike the batch engine this path indexes tables by key bits; it
-// serves CBC encryption, which is not constant-time.
+// Every round-key bit is one key bit, so the sixteen round keys are the OR, over the 56 key bits that are not
+// parity bits, of what each bit gives to all sixteen round keys in des_request's layout (32 words), masked by the
+// bit.  The contributions are built at compile time by running PC-1, the rotations and PC-2 above on each single
+// key bit, and every one of them is read for every key: no address and no branch depends on the key.
 struct schedule_table {
-    std::uint32_t words[8][128][32];  // key byte q's bits 7..1 -> their bits of round keys 1..16 (2 words each)
+    std::uint32_t words[8][7][32];  // key byte q's bit 7 - r -> its bits of round keys 1..16 (2 words each)
 };
 
 constexpr void schedule_by_bits(const unsigned char *key, std::uint32_t *words) noexcept {
@@ -81,17 +81,11 @@ constexpr void schedule_by_bits(const unsigned char *key, std::uint32_t *words) 
 constexpr schedule_table make_schedule_table() noexcept {
     schedule_table t{};
     for (unsigned q = 0; q < 8; ++q) {
-        // One key bit at a time (bit 7 - r of byte q), then every value of the seven bits as the OR of its bits.
-        std::uint32_t single[7][32] = {};
         for (unsigned r = 0; r < 7; ++r) {
             unsigned char key[8] = {};
             key[q] = static_cast<unsigned char>(0x80u >> r);
-            schedule_by_bits(key, single[r]);
+            schedule_by_bits(key, t.words[q][r]);
         }
-        for (unsigned v = 0; v < 128; ++v)
-            for (unsigned r = 0; r < 7; ++r)
-                if ((v >> (6 - r)) & 1u)
-                    for (unsigned w = 0; w < 32; ++w) t.words[q][v][w] |= single[r][w];
     }
     return t;
 }
@@ -100,13 +94,18 @@ constexpr schedule_table table = make_schedule_table();
 
 }  // namespace
 
-void des_schedule(des_request &req) noexcept {
-    // Straight into the request (no copy of the round keys elsewhere), the entries chosen before any is read.
-    const std::uint32_t *e[8];
-    for (unsigned q = 0; q < 8; ++q) e[q] = table.words[q][req.key[q] >> 1];
-    std::uint32_t *k = &req.subkeys[0][0];
-    for (unsigned w = 0; w < 32; ++w)
-        k[w] = ((e[0][w] | e[1][w]) | (e[2][w] | e[3][w])) | ((e[4][w] | e[5][w]) | (e[6][w] | e[7][w]));
+void des_schedule(const unsigned char *key, std::uint32_t (*subkeys)[2]) noexcept {
+    std::uint32_t k[32] = {};
+    for (unsigned q = 0; q < 8; ++q) {
+        for (unsigned r = 0; r < 7; ++r) {
+            const std::uint32_t mask = 0u - ((static_cast<std::uint32_t>(key[q]) >> (7 - r)) & 1u);
+            for (unsigned w = 0; w < 32; ++w) k[w] |= table.words[q][r][w] & mask;
+        }
+    }
+    for (unsigned w = 0; w < 32; ++w) subkeys[w / 2][w % 2] = k[w];
+    secure_wipe(k, sizeof k);
 }
+
+void des_schedule(des_request &req) noexcept { des_schedule(req.key, req.subkeys); }
 
 }  // namespace brodix1d

@@ -1,6 +1,7 @@
 // The S-boxes combined with P: for S-box b and 6-bit input x, the bits that the S-box output sets in the round
-// function's 32-bit output.  Built at compile time from des_sbox and des_p, so a round needs eight look-ups and
-// no bit-by-bit permutation.
+// function's 32-bit output.  Built at compile time from des_sbox and des_p, and read only at compile time: the
+// paths build from it the per-output-bit constants that their rounds select bits from (des_scalar_round.h,
+// des_short_tables.h).  Indexing it at run time by a key- or data-dependent input would leak through the cache.
 #pragma once
 
 #include <cstdint>
