@@ -4,8 +4,8 @@
 #include <benchmark/benchmark.h>
 #include <openssl/des.h>
 // OpenSSL names its direction flags like the module's header (with other values): keep the module's.
-#undef DES_ENCRYPT
-#undef DES_DECRYPT
+#undef BRODIX1D_DES_ENCRYPT
+#undef BRODIX1D_DES_DECRYPT
 
 #include <cstdint>
 #include <cstdio>
@@ -50,11 +50,11 @@ void openssl(benchmark::State &state, std::int32_t mode, std::int32_t direction)
     auto buf = make_buffer(state.range(0));
     DES_cblock key;
     std::memcpy(key, kKey, 8);
-    const int enc = direction == DES_ENCRYPT ? openssl_encrypt : openssl_decrypt;
+    const int enc = direction == BRODIX1D_DES_ENCRYPT ? openssl_encrypt : openssl_decrypt;
     for (auto _ : state) {
         DES_key_schedule ks;
         DES_set_key_unchecked(&key, &ks);
-        if (mode == DES_MODE_CBC) {
+        if (mode == BRODIX1D_DES_MODE_CBC) {
             DES_cblock iv;
             std::memcpy(iv, kIv, 8);
             DES_ncbc_encrypt(buf.data(), buf.data(), static_cast<long>(buf.size()), &ks, &iv, enc);
@@ -87,10 +87,10 @@ struct work {
     std::int32_t mode;
     std::int32_t direction;
 };
-constexpr work kWork[] = {{"ecb_encrypt", DES_MODE_ECB, DES_ENCRYPT},
-                          {"ecb_decrypt", DES_MODE_ECB, DES_DECRYPT},
-                          {"cbc_encrypt", DES_MODE_CBC, DES_ENCRYPT},
-                          {"cbc_decrypt", DES_MODE_CBC, DES_DECRYPT}};
+constexpr work kWork[] = {{"ecb_encrypt", BRODIX1D_DES_MODE_ECB, BRODIX1D_DES_ENCRYPT},
+                          {"ecb_decrypt", BRODIX1D_DES_MODE_ECB, BRODIX1D_DES_DECRYPT},
+                          {"cbc_encrypt", BRODIX1D_DES_MODE_CBC, BRODIX1D_DES_ENCRYPT},
+                          {"cbc_decrypt", BRODIX1D_DES_MODE_CBC, BRODIX1D_DES_DECRYPT}};
 
 // Short buffers (one block, one cache line), where the key schedule weighs most, and long ones.
 constexpr std::int64_t kSizes[] = {8, 64, 64 << 10, 1 << 20};

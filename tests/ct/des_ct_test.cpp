@@ -23,7 +23,9 @@ struct work {
     std::int32_t mode;
     std::int32_t direction;
 };
-constexpr work kWork[] = {{DES_MODE_ECB, DES_ENCRYPT}, {DES_MODE_ECB, DES_DECRYPT}, {DES_MODE_CBC, DES_DECRYPT}};
+constexpr work kWork[] = {{BRODIX1D_DES_MODE_ECB, BRODIX1D_DES_ENCRYPT},
+                          {BRODIX1D_DES_MODE_ECB, BRODIX1D_DES_DECRYPT},
+                          {BRODIX1D_DES_MODE_CBC, BRODIX1D_DES_DECRYPT}};
 
 class DesConstantTime : public ::testing::TestWithParam<des_lanes> {
 protected:
