@@ -275,10 +275,19 @@ class DistributionTest(unittest.TestCase):
         self.assertIsNotNone(project)
         self.assertEqual(brodix1d.__version__, project.group(1))
 
-    @unittest.skipUnless(
-        importlib.util.find_spec("pip") and importlib.util.find_spec("setuptools"),
-        "this interpreter has no pip or setuptools",
-    )
+    @staticmethod
+    def _builds_wheels():
+        """pip and a setuptools that builds wheels by itself: 70.1 or later, or an older one with `wheel`."""
+        if not (importlib.util.find_spec("pip") and importlib.util.find_spec("setuptools")):
+            return False
+        if importlib.util.find_spec("wheel"):
+            return True
+        from importlib.metadata import version
+
+        major, minor = (int(part) for part in re.findall(r"\d+", version("setuptools"))[:2])
+        return (major, minor) >= (70, 1)
+
+    @unittest.skipUnless(_builds_wheels.__func__(), "this interpreter has no pip, setuptools or wheel")
     def test_pip_installs_the_binding_offline_with_the_interpreters_setuptools(self):
         work = tempfile.mkdtemp(prefix="brodix1d-pip-")
         self.addCleanup(shutil.rmtree, work, True)
@@ -286,7 +295,8 @@ class DistributionTest(unittest.TestCase):
         shutil.copytree(PACKAGE_ROOT, source, ignore=shutil.ignore_patterns("__pycache__", "tests", "_location.py"))
         target = os.path.join(work, "site")
         env = dict(os.environ, PIP_DISABLE_PIP_VERSION_CHECK="1", PIP_NO_INPUT="1")
-        env.pop("PIP_TARGET", None)
+        for name in ("PIP_TARGET", "PIP_FIND_LINKS", "PIP_INDEX_URL", "PIP_EXTRA_INDEX_URL"):
+            env.pop(name, None)  # nothing but the interpreter's own packages
         done = subprocess.run(
             [sys.executable, "-m", "pip", "install", "--no-index", "--no-build-isolation", "--no-deps",
              "--target", target, source],
