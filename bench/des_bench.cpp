@@ -5,9 +5,6 @@
 #define OPENSSL_SUPPRESS_DEPRECATED
 #include <benchmark/benchmark.h>
 #include <openssl/des.h>
-// OpenSSL names its direction flags like the module's header (with other values): keep the module's.
-#undef DES_ENCRYPT
-#undef DES_DECRYPT
 
 #include <cstdint>
 #include <cstdio>
@@ -28,9 +25,9 @@ namespace {
 const std::uint8_t kKey[8] = {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF};
 const std::uint8_t kIv[8] = {0x12, 0x34, 0x56, 0x78, 0x90, 0xAB, 0xCD, 0xEF};
 
-// OpenSSL's direction flags: 1 encrypts, 0 decrypts.
-constexpr int openssl_encrypt = 1;
-constexpr int openssl_decrypt = 0;
+// OpenSSL's direction flags (1 encrypts, 0 decrypts: the other way round from the module's).
+constexpr int openssl_encrypt = DES_ENCRYPT;
+constexpr int openssl_decrypt = DES_DECRYPT;
 
 std::vector<std::uint8_t> make_buffer(std::int64_t size) {
     std::vector<std::uint8_t> buf(static_cast<std::size_t>(size));
@@ -43,7 +40,7 @@ bool open_module() {
     static int instance_token = 0;
     brodix1d::host::dll_entry(&instance_token, brodix1d::host::reason_process_attach);
     lib_module_handle handle = &instance_token;
-    lib_request req{LIB_GROUP_MODULE, LIB_CMD_HANDSHAKE, &handle};
+    lib_request req{BRODIX1D_LIB_GROUP_MODULE, BRODIX1D_LIB_CMD_HANDSHAKE, &handle};
     return lib(&req) == 0;
 }
 
@@ -51,7 +48,7 @@ bool open_module() {
 void module(benchmark::State &state, std::int32_t mode, std::int32_t direction) {
     auto buf = make_buffer(state.range(0));
     des_args args{buf.data(), static_cast<std::int32_t>(buf.size()), kKey, kIv, mode, direction};
-    lib_request req{LIB_GROUP_MODULE, LIB_CMD_CIPHER, &args};
+    lib_request req{BRODIX1D_LIB_GROUP_MODULE, BRODIX1D_LIB_CMD_CIPHER, &args};
     for (auto _ : state) {
         benchmark::DoNotOptimize(lib(&req));
         benchmark::ClobberMemory();
@@ -64,11 +61,11 @@ void openssl(benchmark::State &state, std::int32_t mode, std::int32_t direction)
     auto buf = make_buffer(state.range(0));
     DES_cblock key;
     std::memcpy(key, kKey, 8);
-    const int enc = direction == DES_ENCRYPT ? openssl_encrypt : openssl_decrypt;
+    const int enc = direction == BRODIX1D_DES_ENCRYPT ? openssl_encrypt : openssl_decrypt;
     for (auto _ : state) {
         DES_key_schedule ks;
         DES_set_key_unchecked(&key, &ks);
-        if (mode == DES_MODE_CBC) {
+        if (mode == BRODIX1D_DES_MODE_CBC) {
             DES_cblock iv;
             std::memcpy(iv, kIv, 8);
             DES_ncbc_encrypt(buf.data(), buf.data(), static_cast<long>(buf.size()), &ks, &iv, enc);
@@ -126,10 +123,10 @@ struct work {
     std::int32_t mode;
     std::int32_t direction;
 };
-constexpr work kWork[] = {{"ecb_encrypt", DES_MODE_ECB, DES_ENCRYPT},
-                          {"ecb_decrypt", DES_MODE_ECB, DES_DECRYPT},
-                          {"cbc_encrypt", DES_MODE_CBC, DES_ENCRYPT},
-                          {"cbc_decrypt", DES_MODE_CBC, DES_DECRYPT}};
+constexpr work kWork[] = {{"ecb_encrypt", BRODIX1D_DES_MODE_ECB, BRODIX1D_DES_ENCRYPT},
+                          {"ecb_decrypt", BRODIX1D_DES_MODE_ECB, BRODIX1D_DES_DECRYPT},
+                          {"cbc_encrypt", BRODIX1D_DES_MODE_CBC, BRODIX1D_DES_ENCRYPT},
+                          {"cbc_decrypt", BRODIX1D_DES_MODE_CBC, BRODIX1D_DES_DECRYPT}};
 
 // Short buffers (one block, one cache line), where the key schedule weighs most, and long ones.
 constexpr std::int64_t kSizes[] = {8, 64, 4 << 10, 1 << 20};

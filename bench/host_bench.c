@@ -177,7 +177,7 @@ static const uint8_t des_iv[8] = {0xA5, 0x5A, 0x01, 0x23, 0x45, 0x67, 0x89, 0xEF
 static volatile int64_t sink; /* keeps the read loop's count alive */
 
 static void print_module_errors(void) {
-    lib_request info = {LIB_GROUP_MODULE, LIB_CMD_INFO, NULL};
+    lib_request info = {BRODIX1D_LIB_GROUP_MODULE, BRODIX1D_LIB_CMD_INFO, NULL};
     if (lib_call(&info) != 0) return;
     const diag_context *ctx = ((const lib_info *)info.arg)->ctx_current;
     for (int i = 0; i < ctx->err_count && i < 5; ++i)
@@ -189,12 +189,12 @@ static int run_row(const row *r, long calls) {
     for (long i = 0; i < calls; ++i) {
         if (r->kind == ROW_DES) {
             des_args args = {des_buffer, (int32_t)r->bytes, des_key, des_iv, r->des_mode, r->des_direction};
-            lib_request request = {LIB_GROUP_MODULE, LIB_CMD_CIPHER, &args};
+            lib_request request = {BRODIX1D_LIB_GROUP_MODULE, BRODIX1D_LIB_CMD_CIPHER, &args};
             if (lib_call(&request) != 0) return -1;
         } else if (r->kind == ROW_CRC) {
             int32_t crc = 0;
             file_crc_args args = {file_path, r->crc_mode, &crc};
-            lib_request request = {LIB_GROUP_SERVICE, LIB_CMD_FILE_CRC, &args};
+            lib_request request = {BRODIX1D_LIB_GROUP_SERVICE, BRODIX1D_LIB_CMD_FILE_CRC, &args};
             if (lib_call(&request) != 0) return -1;
             sink += crc;
         } else {
@@ -305,7 +305,7 @@ int main(int argc, char **argv) {
     void *module = load_module(module_path, &lib_call);
     if (module == NULL) return 1;
     lib_module_handle handle = module; /* the handshake proves that we loaded the module */
-    lib_request hello = {LIB_GROUP_MODULE, LIB_CMD_HANDSHAKE, &handle};
+    lib_request hello = {BRODIX1D_LIB_GROUP_MODULE, BRODIX1D_LIB_CMD_HANDSHAKE, &handle};
     if (lib_call(&hello) != 0) {
         fprintf(stderr, "host_bench: the handshake with %s failed\n", module_path);
         return 1;
@@ -318,10 +318,10 @@ int main(int argc, char **argv) {
     static const struct {
         const char *name;
         int32_t mode, direction;
-    } des_kinds[] = {{"ecb-enc", DES_MODE_ECB, DES_ENCRYPT},
-                     {"ecb-dec", DES_MODE_ECB, DES_DECRYPT},
-                     {"cbc-enc", DES_MODE_CBC, DES_ENCRYPT},
-                     {"cbc-dec", DES_MODE_CBC, DES_DECRYPT}};
+    } des_kinds[] = {{"ecb-enc", BRODIX1D_DES_MODE_ECB, BRODIX1D_DES_ENCRYPT},
+                     {"ecb-dec", BRODIX1D_DES_MODE_ECB, BRODIX1D_DES_DECRYPT},
+                     {"cbc-enc", BRODIX1D_DES_MODE_CBC, BRODIX1D_DES_ENCRYPT},
+                     {"cbc-dec", BRODIX1D_DES_MODE_CBC, BRODIX1D_DES_DECRYPT}};
     for (size_t s = 0; s < sizeof des_sizes / sizeof des_sizes[0]; ++s) {
         for (size_t k = 0; k < sizeof des_kinds / sizeof des_kinds[0]; ++k) {
             row *r = &rows[nrows];

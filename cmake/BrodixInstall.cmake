@@ -7,7 +7,7 @@
 #   <prefix>/<libdir>/cmake/brodix1d/brodix1d-config.cmake, brodix1d-config-version.cmake
 #   <prefix>/<libdir>/pkgconfig/brodix1d.pc                 (not on Windows)
 #   <prefix>/<python site folder>/brodix1d/                  (where Python's site folder is known)
-#   <prefix>/share/doc/brodix1d/copyright
+#   <prefix>/share/doc/brodix1d/copyright                    (Windows: <prefix>/LICENSE.txt, README.txt, brodix.txt)
 #
 # The CMake package is relocatable: it finds the rest of the installation from its own folder and hands out
 # normalized absolute paths.  pkg-config cannot normalize a path computed from ${pcfiledir}, so brodix1d.pc is
@@ -20,8 +20,11 @@ include(CMakePackageConfigHelpers)
 set(BRODIX1D_PYTHON_DIR "" CACHE STRING
     "Folder of the Python binding, relative to the installation prefix (empty: chosen by the Python found, if any)")
 
-# Python's folder for pure modules below a prefix, by the conventions of the interpreter found: on Debian
-# /usr/lib/python3/dist-packages for the prefix /usr, /usr/local/lib/python3.X/dist-packages for /usr/local.
+# Python's folder for pure modules below the installation prefix, relative to it.  On Debian and its derivatives
+# the prefix /usr gets lib/python3/dist-packages, the folder that every python3 of the system reads (Debian's own
+# Python packages install there), whichever interpreter is first on PATH while building.  The system's other
+# prefix, /usr/local, is read by the system's interpreter, which names its folder (on Debian
+# lib/python3.X/dist-packages); any other prefix gets the folder of the Python found, by its own conventions.
 function(brodix_python_dir out)
   set(${out} "" PARENT_SCOPE)
   if(BRODIX1D_PYTHON_DIR)
@@ -31,9 +34,20 @@ function(brodix_python_dir out)
   if(CMAKE_CROSSCOMPILING)
     return()  # the target's Python is not the one on this machine
   endif()
-  find_package(Python3 COMPONENTS Interpreter QUIET)
-  if(NOT Python3_Interpreter_FOUND)
+  cmake_path(SET prefix NORMALIZE "${CMAKE_INSTALL_PREFIX}/")
+  string(REGEX REPLACE "(.)/$" "\\1" prefix "${prefix}")
+  if(prefix STREQUAL "/usr" AND EXISTS /etc/debian_version)
+    set(${out} lib/python3/dist-packages PARENT_SCOPE)
     return()
+  endif()
+  if(prefix MATCHES "^/usr(/local)?$" AND EXISTS /usr/bin/python3)
+    set(python /usr/bin/python3)
+  else()
+    find_package(Python3 COMPONENTS Interpreter QUIET)
+    if(NOT Python3_Interpreter_FOUND)
+      return()
+    endif()
+    set(python ${Python3_EXECUTABLE})
   endif()
   set(script [=[
 import os, sys, sysconfig
@@ -50,11 +64,40 @@ paths = sysconfig.get_paths(scheme, vars={"base": base, "platbase": base, "insta
                                           "installed_platbase": base})
 print(os.path.relpath(paths["purelib"], prefix).replace(os.sep, "/"))
 ]=])
-  execute_process(COMMAND ${Python3_EXECUTABLE} -c "${script}" ${CMAKE_INSTALL_PREFIX}
+  execute_process(COMMAND ${python} -c "${script}" ${prefix}
                   OUTPUT_VARIABLE dir OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE rc)
   if(rc EQUAL 0 AND NOT dir MATCHES "^\\.\\.")
     set(${out} ${dir} PARENT_SCOPE)
   endif()
+endfunction()
+
+# The binding's folder, relative to the prefix (empty: not installed); the Debian package's maintainer scripts
+# (BrodixPackage.cmake) clean Python's byte code there.
+brodix_python_dir(BRODIX1D_PYTHON_INSTALL_DIR)
+
+# On Windows the installation (and the .zip) also holds README.txt, the licence as LICENSE.txt and the manual
+# as plain text, brodix.txt, at its top, with Windows line ends.
+function(brodix_install_windows_documents)
+  set(gen ${PROJECT_BINARY_DIR}/package/windows)
+  find_program(BRODIX1D_GROFF groff)
+  if(BRODIX1D_GROFF)
+    add_custom_command(OUTPUT ${gen}/brodix.txt
+                       COMMAND ${CMAKE_COMMAND} -DGROFF=${BRODIX1D_GROFF} -DIN=${PROJECT_SOURCE_DIR}/apps/brodix/brodix.1
+                               -DOUT=${gen}/brodix.txt -P ${PROJECT_SOURCE_DIR}/cmake/BrodixManualText.cmake
+                       DEPENDS ${PROJECT_SOURCE_DIR}/apps/brodix/brodix.1 ${PROJECT_SOURCE_DIR}/cmake/BrodixManualText.cmake
+                       COMMENT "The manual of brodix as plain text")
+    add_custom_target(brodix_manual_text ALL DEPENDS ${gen}/brodix.txt)
+    install(FILES ${gen}/brodix.txt DESTINATION .)
+  else()
+    message(WARNING "groff not found: the Windows installation has no plain-text manual (install groff-base)")
+  endif()
+  file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence)
+  string(REPLACE "\n" "\r\n" licence "${licence}")
+  file(WRITE ${gen}/LICENSE.txt "${licence}")
+  set(BRODIX1D_MODULE_FILE $<TARGET_FILE_NAME:brodix1d>)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/README-windows.txt.in ${gen}/README.txt.in @ONLY NEWLINE_STYLE CRLF)
+  file(GENERATE OUTPUT ${gen}/README.txt INPUT ${gen}/README.txt.in)
+  install(FILES ${gen}/README.txt ${gen}/LICENSE.txt DESTINATION .)
 endfunction()
 
 function(brodix_install)
@@ -71,7 +114,11 @@ function(brodix_install)
   endif()
   install(TARGETS brodix RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES ${PROJECT_SOURCE_DIR}/include/brodix1d.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
+  if(WIN32)
+    brodix_install_windows_documents()
+  else()
+    install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
+  endif()
 
   set(BRODIX1D_MODULE_INSTALL_PATH ${module_path})
   set(BRODIX1D_INCLUDE_INSTALL_DIR ${CMAKE_INSTALL_INCLUDEDIR})
@@ -92,7 +139,7 @@ function(brodix_install)
     install(SCRIPT ${gen}/brodix1d-pc-install.cmake)
   endif()
 
-  brodix_python_dir(python_dir)
+  set(python_dir ${BRODIX1D_PYTHON_INSTALL_DIR})
   if(python_dir)
     set(package_dir ${python_dir}/brodix1d)
     file(RELATIVE_PATH module_from_package /prefix/${package_dir} /prefix/${module_path})

@@ -117,8 +117,8 @@ std::int32_t call(std::int32_t group, std::int32_t command, void *arg) {
     lib_request req{group, command, arg};
     const std::int32_t r = lib(&req);
     FUZZ_CHECK(r == 0 || r == -1);
-    if (!(group == LIB_GROUP_MODULE && command == LIB_CMD_INFO)) FUZZ_CHECK(req.arg == arg);
-    if (group == LIB_GROUP_MODULE && command == LIB_CMD_INFO && r == 0) {
+    if (!(group == BRODIX1D_LIB_GROUP_MODULE && command == BRODIX1D_LIB_CMD_INFO)) FUZZ_CHECK(req.arg == arg);
+    if (group == BRODIX1D_LIB_GROUP_MODULE && command == BRODIX1D_LIB_CMD_INFO && r == 0) {
         const auto *info = static_cast<const lib_info *>(req.arg);
         const std::int32_t words[7] = {1, 5, 1, 3, 1, 4, 0};
         FUZZ_CHECK(std::memcmp(info->info_words, words, sizeof words) == 0);
@@ -140,7 +140,7 @@ void cipher(input &in, bool open) {
     const std::vector<std::uint8_t> key_before(key.get(), key.get() + 8), iv_before(iv.get(), iv.get() + 8);
     des_args a{buffer.get(), length, key.get(), iv.get(), in.edgy_int32() % 4, in.edgy_int32() % 3};
     const des_args sent = a;
-    const std::int32_t r = call(LIB_GROUP_MODULE, LIB_CMD_CIPHER, &a);
+    const std::int32_t r = call(BRODIX1D_LIB_GROUP_MODULE, BRODIX1D_LIB_CMD_CIPHER, &a);
     FUZZ_CHECK(std::memcmp(&a, &sent, sizeof a) == 0);
     FUZZ_CHECK(std::memcmp(key.get(), key_before.data(), 8) == 0 && std::memcmp(iv.get(), iv_before.data(), 8) == 0);
     // Only whole blocks inside the length change.
@@ -148,9 +148,10 @@ void cipher(input &in, bool open) {
     FUZZ_CHECK(std::memcmp(buffer.get() + whole, original.data() + whole, room - whole) == 0);
     if (!open) FUZZ_CHECK(r == -1 && std::memcmp(buffer.get(), original.data(), room) == 0);
     // Encrypting and decrypting gives the bytes back.
-    if (open && r == 0 && (sent.mode == DES_MODE_ECB || sent.mode == DES_MODE_CBC) && sent.direction == 0) {
-        a.direction = DES_DECRYPT;
-        FUZZ_CHECK(call(LIB_GROUP_MODULE, LIB_CMD_CIPHER, &a) == 0);
+    if (open && r == 0 && (sent.mode == BRODIX1D_DES_MODE_ECB || sent.mode == BRODIX1D_DES_MODE_CBC) &&
+        sent.direction == 0) {
+        a.direction = BRODIX1D_DES_DECRYPT;
+        FUZZ_CHECK(call(BRODIX1D_LIB_GROUP_MODULE, BRODIX1D_LIB_CMD_CIPHER, &a) == 0);
         FUZZ_CHECK(std::memcmp(buffer.get(), original.data(), room) == 0);
     }
 }
@@ -160,31 +161,31 @@ void file_crc(input &in, bool open) {
     auto result = block(12, 0xEE);
     file_crc_args a{path.empty() && (in.byte() & 1) ? nullptr : path.c_str(), static_cast<std::int8_t>(in.byte()),
                     reinterpret_cast<std::int32_t *>(result.get() + 4)};
-    const std::int32_t r = call(LIB_GROUP_SERVICE, LIB_CMD_FILE_CRC, &a);
+    const std::int32_t r = call(BRODIX1D_LIB_GROUP_SERVICE, BRODIX1D_LIB_CMD_FILE_CRC, &a);
     FUZZ_CHECK(all_are(result.get(), 4, 0xEE) && all_are(result.get() + 8, 4, 0xEE));
     if (!open) FUZZ_CHECK(r == -1 && all_are(result.get() + 4, 4, 0xEE));
 }
 
 void tempname(input &in, bool open, bool from_env) {
     const std::string dir = some_path(in);
-    auto out = block(LIB_PATH_MAX, 0xEE);
+    auto out = block(BRODIX1D_LIB_PATH_MAX, 0xEE);
     const std::int8_t full = static_cast<std::int8_t>(in.byte() % 3);
     const std::string before = cwd();
     std::int32_t r;
     if (from_env) {
         tempname_env_args a{reinterpret_cast<char *>(out.get()), full};
-        r = call(LIB_GROUP_SERVICE, LIB_CMD_TEMPNAME_ENV, &a);
+        r = call(BRODIX1D_LIB_GROUP_SERVICE, BRODIX1D_LIB_CMD_TEMPNAME_ENV, &a);
     } else {
         tempname_args a{dir.c_str(), reinterpret_cast<char *>(out.get()), full};
-        r = call(LIB_GROUP_SERVICE, LIB_CMD_TEMPNAME, &a);
+        r = call(BRODIX1D_LIB_GROUP_SERVICE, BRODIX1D_LIB_CMD_TEMPNAME, &a);
     }
     FUZZ_CHECK(cwd() == before);
     if (!open) {
-        FUZZ_CHECK(r == -1 && all_are(out.get(), LIB_PATH_MAX, 0xEE));
+        FUZZ_CHECK(r == -1 && all_are(out.get(), BRODIX1D_LIB_PATH_MAX, 0xEE));
         return;
     }
     if (r == 0) {
-        const void *end = std::memchr(out.get(), 0, LIB_PATH_MAX);
+        const void *end = std::memchr(out.get(), 0, BRODIX1D_LIB_PATH_MAX);
         FUZZ_CHECK(end != nullptr);
         if (full != 1) FUZZ_CHECK(std::strlen(reinterpret_cast<const char *>(out.get())) == 9);
     }
@@ -203,7 +204,7 @@ void run(input &in) {
                 // The handshake, with the right handle or another.
                 lib_module_handle h =
                     (in.byte() & 3) != 0 ? static_cast<void *>(&instance_token) : static_cast<void *>(&steps);
-                const std::int32_t r = call(LIB_GROUP_MODULE, LIB_CMD_HANDSHAKE, &h);
+                const std::int32_t r = call(BRODIX1D_LIB_GROUP_MODULE, BRODIX1D_LIB_CMD_HANDSHAKE, &h);
                 FUZZ_CHECK((r == 0) == (h == static_cast<void *>(&instance_token)));
                 if (r == 0) open = true;
                 break;
@@ -221,7 +222,7 @@ void run(input &in) {
                 tempname(in, open, true);
                 break;
             case 5: {
-                lib_request req{LIB_GROUP_MODULE, LIB_CMD_INFO, nullptr};
+                lib_request req{BRODIX1D_LIB_GROUP_MODULE, BRODIX1D_LIB_CMD_INFO, nullptr};
                 const std::int32_t r = lib(&req);
                 FUZZ_CHECK(open ? r == 0 && req.arg != nullptr : r == -1 && req.arg == nullptr);
                 break;
@@ -233,15 +234,16 @@ void run(input &in) {
                 static const std::int32_t commands[] = {0, 1, 3, 16, 18, 124, 126, 129, 0x7FFF, 0x8001, -1};
                 const std::int32_t group = in.byte() < 200 ? groups[in.choice(6)] : in.number<std::int32_t>();
                 std::int32_t command = in.byte() < 200 ? commands[in.choice(11)] : in.number<std::int32_t>();
-                const bool known =
-                    (group == LIB_GROUP_MODULE && (command == LIB_CMD_HANDSHAKE || command == LIB_CMD_MODULE_PATH ||
-                                                   command == LIB_CMD_INFO || command == LIB_CMD_CIPHER)) ||
-                    (group == LIB_GROUP_SERVICE &&
-                     (command == LIB_CMD_FILE_CRC || command == LIB_CMD_TEMPNAME || command == LIB_CMD_TEMPNAME_ENV));
+                const bool known = (group == BRODIX1D_LIB_GROUP_MODULE &&
+                                    (command == BRODIX1D_LIB_CMD_HANDSHAKE || command == BRODIX1D_LIB_CMD_MODULE_PATH ||
+                                     command == BRODIX1D_LIB_CMD_INFO || command == BRODIX1D_LIB_CMD_CIPHER)) ||
+                                   (group == BRODIX1D_LIB_GROUP_SERVICE &&
+                                    (command == BRODIX1D_LIB_CMD_FILE_CRC || command == BRODIX1D_LIB_CMD_TEMPNAME ||
+                                     command == BRODIX1D_LIB_CMD_TEMPNAME_ENV));
                 if (known) break;
-                auto record = block(LIB_PATH_MAX, 0xA5);
+                auto record = block(BRODIX1D_LIB_PATH_MAX, 0xA5);
                 FUZZ_CHECK(call(group, command, record.get()) == -1);
-                FUZZ_CHECK(all_are(record.get(), LIB_PATH_MAX, 0xA5));
+                FUZZ_CHECK(all_are(record.get(), BRODIX1D_LIB_PATH_MAX, 0xA5));
                 break;
             }
         }

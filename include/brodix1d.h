@@ -43,26 +43,26 @@ extern "C" {
 #endif
 
 /* Command groups and commands of `lib`. */
-#define LIB_GROUP_MODULE 0
-#define LIB_GROUP_SERVICE 4
+#define BRODIX1D_LIB_GROUP_MODULE 0
+#define BRODIX1D_LIB_GROUP_SERVICE 4
 
-#define LIB_CMD_HANDSHAKE 1      /* arg -> lib_module_handle holding the handle the host got when loading */
-#define LIB_CMD_MODULE_PATH 2    /* arg -> char[LIB_PATH_MAX] receiving the module's file name */
-#define LIB_CMD_INFO 17          /* arg is replaced by the address of lib_info */
-#define LIB_CMD_CIPHER 0x8000    /* arg -> des_args */
-#define LIB_CMD_FILE_CRC 125     /* group 4, arg -> file_crc_args */
-#define LIB_CMD_TEMPNAME 127     /* group 4, arg -> tempname_args */
-#define LIB_CMD_TEMPNAME_ENV 128 /* group 4, arg -> tempname_env_args */
+#define BRODIX1D_LIB_CMD_HANDSHAKE 1      /* arg -> lib_module_handle holding the handle the host got when loading */
+#define BRODIX1D_LIB_CMD_MODULE_PATH 2    /* arg -> char[BRODIX1D_LIB_PATH_MAX] receiving the module's file name */
+#define BRODIX1D_LIB_CMD_INFO 17          /* arg is replaced by the address of lib_info */
+#define BRODIX1D_LIB_CMD_CIPHER 0x8000    /* arg -> des_args */
+#define BRODIX1D_LIB_CMD_FILE_CRC 125     /* group 4, arg -> file_crc_args */
+#define BRODIX1D_LIB_CMD_TEMPNAME 127     /* group 4, arg -> tempname_args */
+#define BRODIX1D_LIB_CMD_TEMPNAME_ENV 128 /* group 4, arg -> tempname_env_args */
 
 /* Size of every path buffer that crosses the interface, terminating NUL included. */
-#define LIB_PATH_MAX 260
+#define BRODIX1D_LIB_PATH_MAX 260
 
 /* Cipher modes and directions of des_args. */
-#define DES_MODE_PARITY 0
-#define DES_MODE_ECB 1
-#define DES_MODE_CBC 2
-#define DES_ENCRYPT 0
-#define DES_DECRYPT 1
+#define BRODIX1D_DES_MODE_PARITY 0
+#define BRODIX1D_DES_MODE_ECB 1
+#define BRODIX1D_DES_MODE_CBC 2
+#define BRODIX1D_DES_ENCRYPT 0
+#define BRODIX1D_DES_DECRYPT 1
 
 /* The module's instance handle: what LoadLibrary (HMODULE) or dlopen returned to the host. */
 typedef void *lib_module_handle;
@@ -109,7 +109,7 @@ typedef struct des_args {
     int32_t length;
     const uint8_t *key; /* 8 bytes, read, never written */
     const uint8_t *iv;  /* 8 bytes, read, never written */
-    int32_t mode;       /* DES_MODE_PARITY, DES_MODE_CBC, anything else ECB */
+    int32_t mode;       /* BRODIX1D_DES_MODE_PARITY, BRODIX1D_DES_MODE_CBC, anything else ECB */
     int32_t direction;  /* 0 encrypt; ECB: other values decrypt; CBC: 1 decrypts, others leave the buffer */
 } des_args;
 
@@ -123,13 +123,13 @@ typedef struct file_crc_args {
 /* (4, 127): a temporary name that does not exist in `dir`. */
 typedef struct tempname_args {
     const char *dir;
-    char *out;   /* LIB_PATH_MAX bytes */
+    char *out;   /* BRODIX1D_LIB_PATH_MAX bytes */
     int8_t full; /* 1: full path, otherwise the bare nine-character name */
 } tempname_args;
 
 /* (4, 128): a temporary name in the directory of TMP, else TEMP, else the current directory. */
 typedef struct tempname_env_args {
-    char *out; /* LIB_PATH_MAX bytes */
+    char *out; /* BRODIX1D_LIB_PATH_MAX bytes */
     int8_t full;
 } tempname_env_args;
 

@@ -43,7 +43,8 @@ std::optional<std::uint32_t> file_checksum(session &s, const std::string &path, 
     args.path = path.c_str();
     args.mode = static_cast<std::int8_t>(m.mode);
     args.result = &result;
-    if (s.call(LIB_GROUP_SERVICE, LIB_CMD_FILE_CRC, &args) == 0) return static_cast<std::uint32_t>(result);
+    if (s.call(BRODIX1D_LIB_GROUP_SERVICE, BRODIX1D_LIB_CMD_FILE_CRC, &args) == 0)
+        return static_cast<std::uint32_t>(result);
     const std::string module_words = s.explain("mode " + std::to_string(m.mode));
     const std::string reason = shown == "-" ? std::string("read error") : system_reason_for(path);
     std::fflush(stdout);

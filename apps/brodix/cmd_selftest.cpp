@@ -1,4 +1,5 @@
 // brodix selftest: every command through `lib` on built-in data, one line per check with OK or the difference.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -6,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "cli_args.h"
@@ -31,29 +33,42 @@ constexpr const char *des_message = "Now is the time for all ";
 constexpr const char *des_ecb_hex = "3FA40E8A984D48156A271787AB8883F9893D51EC4B563B53";
 constexpr const char *des_cbc_hex = "E5C7CDDE872BF27C43E934008C389C0F683788499A7C05F6";
 
+// The checks, each a name and a body, run in the order added.  Each prints one line, the name padded to the
+// longest name so that the results stand in one column.
 class checker {
 public:
-    // Runs one check: it returns an empty text when all is as expected, else the difference.  A failure thrown
-    // by the module call counts as a difference.
-    void check(const std::string &name, const std::function<std::string()> &body) {
-        std::string difference;
-        try {
-            difference = body();
-        } catch (const failure &e) {
-            difference = e.what();
-        }
-        if (difference.rfind("OK", 0) == 0) {
-            std::printf("%-34s %s\n", name.c_str(), difference.c_str());
-        } else {
-            ++differences_;
-            std::printf("%-34s FAILED: %s\n", name.c_str(), difference.c_str());
-        }
-        std::fflush(stdout);
+    // A body returns a text starting with "OK" when all is as expected, else the difference.  A failure thrown by
+    // the module call counts as a difference.
+    void add(std::string name, std::function<std::string()> body) {
+        width_ = std::max(width_, name.size());
+        checks_.push_back({std::move(name), std::move(body)});
     }
-    int differences() const { return differences_; }
+
+    // Runs every check; returns the number of differences.
+    int run() const {
+        int differences = 0;
+        for (const auto &[name, body] : checks_) {
+            std::string difference;
+            try {
+                difference = body();
+            } catch (const failure &e) {
+                difference = e.what();
+            }
+            const int width = static_cast<int>(width_);
+            if (difference.rfind("OK", 0) == 0) {
+                std::printf("%-*s  %s\n", width, name.c_str(), difference.c_str());
+            } else {
+                ++differences;
+                std::printf("%-*s  FAILED: %s\n", width, name.c_str(), difference.c_str());
+            }
+            std::fflush(stdout);
+        }
+        return differences;
+    }
 
 private:
-    int differences_ = 0;
+    std::vector<std::pair<std::string, std::function<std::string()>>> checks_;
+    std::size_t width_ = 0;
 };
 
 std::string ok(const std::string &detail) { return detail.empty() ? "OK" : "OK (" + detail + ")"; }
@@ -64,7 +79,8 @@ std::string check_crc(session &s, const std::string &path, const crc_mode &m) {
     args.path = path.c_str();
     args.mode = static_cast<std::int8_t>(m.mode);
     args.result = &result;
-    if (s.call(LIB_GROUP_SERVICE, LIB_CMD_FILE_CRC, &args) != 0) return s.explain("the module refused (4, 125)");
+    if (s.call(BRODIX1D_LIB_GROUP_SERVICE, BRODIX1D_LIB_CMD_FILE_CRC, &args) != 0)
+        return s.explain("the module refused (4, 125)");
     const int digits = m.width / 4;
     const auto got = static_cast<std::uint32_t>(result);
     if (got != m.check_value) return "expected " + to_hex(m.check_value, digits) + ", got " + to_hex(got, 8);
@@ -148,8 +164,8 @@ int run_selftest(const arg_vector &raw, const session_options &options) {
     checker c;
     std::printf("module %s\n", s.module_path().c_str());
 
-    c.check("information block (0, 17)", [&] { return check_info(s); });
-    c.check("module path (0, 2)", [&] { return check_module_path(s); });
+    c.add("information block (0, 17)", [&] { return check_info(s); });
+    c.add("module path (0, 2)", [&] { return check_module_path(s); });
 
     // brodix's own temporary folder holds the check file; when it cannot be had, the checks that need it say why
     // and the others still run.
@@ -166,20 +182,21 @@ int run_selftest(const arg_vector &raw, const session_options &options) {
         digits.reset();
     }
     for (const crc_mode &m : crc_modes)
-        c.check("crc mode " + std::to_string(m.mode) + " " + m.label,
-                [&] { return digits ? check_crc(s, digits->path(), m) : no_folder; });
+        c.add("crc mode " + std::to_string(m.mode) + " " + m.label,
+              [&] { return digits ? check_crc(s, digits->path(), m) : no_folder; });
 
     for (const bool cbc : {false, true})
         for (const bool decrypt : {false, true})
-            c.check(std::string("des ") + (cbc ? "CBC " : "ECB ") + (decrypt ? "decrypt" : "encrypt") + " message",
-                    [&] { return check_des(s, cbc, decrypt); });
+            c.add(std::string("des ") + (cbc ? "CBC " : "ECB ") + (decrypt ? "decrypt" : "encrypt") + " message",
+                  [&s, cbc, decrypt] { return check_des(s, cbc, decrypt); });
 
-    c.check("tempname (4, 127)", [&] { return folder.empty() ? no_folder : check_tempname(s, folder, false); });
-    c.check("tempname (4, 127) full", [&] { return folder.empty() ? no_folder : check_tempname(s, folder, true); });
-    c.check("tempname (4, 128)", [&] { return check_tempname_env(s); });
+    c.add("tempname (4, 127)", [&] { return folder.empty() ? no_folder : check_tempname(s, folder, false); });
+    c.add("tempname (4, 127) full", [&] { return folder.empty() ? no_folder : check_tempname(s, folder, true); });
+    c.add("tempname (4, 128)", [&] { return check_tempname_env(s); });
 
-    if (c.differences() != 0) {
-        std::printf("selftest: %d check(s) FAILED\n", c.differences());
+    const int differences = c.run();
+    if (differences != 0) {
+        std::printf("selftest: %d check(s) FAILED\n", differences);
         std::fflush(stdout);
         return exit_failure;
     }

@@ -14,9 +14,9 @@ void des_through_lib(session &s, des_job &job, std::uint8_t *buf, std::int32_t l
     args.length = length;
     args.key = job.key.data();
     args.iv = job.iv.data();
-    args.mode = job.cbc ? DES_MODE_CBC : DES_MODE_ECB;
-    args.direction = job.decrypt ? DES_DECRYPT : DES_ENCRYPT;
-    if (s.call(LIB_GROUP_MODULE, LIB_CMD_CIPHER, &args) != 0)
+    args.mode = job.cbc ? BRODIX1D_DES_MODE_CBC : BRODIX1D_DES_MODE_ECB;
+    args.direction = job.decrypt ? BRODIX1D_DES_DECRYPT : BRODIX1D_DES_ENCRYPT;
+    if (s.call(BRODIX1D_LIB_GROUP_MODULE, BRODIX1D_LIB_CMD_CIPHER, &args) != 0)
         s.fail("the module refused the cipher command (0, 0x8000)");
     if (job.cbc && !job.decrypt && whole > 0) std::memcpy(next_iv.data(), buf + whole - 8, 8);
     job.iv = next_iv;

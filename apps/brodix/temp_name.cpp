@@ -41,20 +41,21 @@ constexpr int create_attempts = 100;
 }  // namespace
 
 std::string temp_name(session &s, const std::optional<std::string> &dir, bool full) {
-    char out[LIB_PATH_MAX] = {};
+    char out[BRODIX1D_LIB_PATH_MAX] = {};
     std::int32_t rc;
     if (dir) {
-        if (dir->size() >= LIB_PATH_MAX) throw failure("the folder name " + *dir + " is too long for the module");
+        if (dir->size() >= BRODIX1D_LIB_PATH_MAX)
+            throw failure("the folder name " + *dir + " is too long for the module");
         tempname_args args{};
         args.dir = dir->c_str();
         args.out = out;
         args.full = full ? 1 : 0;
-        rc = s.call(LIB_GROUP_SERVICE, LIB_CMD_TEMPNAME, &args);
+        rc = s.call(BRODIX1D_LIB_GROUP_SERVICE, BRODIX1D_LIB_CMD_TEMPNAME, &args);
     } else {
         tempname_env_args args{};
         args.out = out;
         args.full = full ? 1 : 0;
-        rc = s.call(LIB_GROUP_SERVICE, LIB_CMD_TEMPNAME_ENV, &args);
+        rc = s.call(BRODIX1D_LIB_GROUP_SERVICE, BRODIX1D_LIB_CMD_TEMPNAME_ENV, &args);
     }
     if (rc != 0) {
         if (dir) s.fail("cannot make a temporary name in " + *dir);

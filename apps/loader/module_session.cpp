@@ -91,7 +91,7 @@ void module_session::unload() {
 
 bool module_session::handshake() {
     lib_module_handle h = handle_;
-    return call(LIB_GROUP_MODULE, LIB_CMD_HANDSHAKE, &h) == 0;
+    return call(BRODIX1D_LIB_GROUP_MODULE, BRODIX1D_LIB_CMD_HANDSHAKE, &h) == 0;
 }
 
 std::int32_t module_session::call(std::int32_t group, std::int32_t command, void *arg) {
@@ -102,7 +102,7 @@ std::int32_t module_session::call(std::int32_t group, std::int32_t command, void
 
 lib_info *module_session::info() {
     if (lib_ == nullptr) return nullptr;
-    lib_request req{LIB_GROUP_MODULE, LIB_CMD_INFO, nullptr};
+    lib_request req{BRODIX1D_LIB_GROUP_MODULE, BRODIX1D_LIB_CMD_INFO, nullptr};
     if (lib_(&req) != 0) return nullptr;
     return static_cast<lib_info *>(req.arg);
 }

@@ -8,6 +8,7 @@ The module is looked for in this order: the path in the environment variable BRO
 installed beside this package by `cmake --install`, the system's library search path.
 """
 
+from ._version import __version__
 from .module import Brodix1dError, DiagContextView, Module, candidates, host_path
 from .records import (
     DES_DECRYPT,
@@ -20,6 +21,7 @@ from .records import (
 from .words import describe_error
 
 __all__ = [
+    "__version__",
     "Brodix1dError",
     "DiagContextView",
     "Module",

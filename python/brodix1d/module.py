@@ -1,6 +1,7 @@
 """Loading the brodix1d module and speaking to its one export `lib`."""
 
 import ctypes
+import errno
 import os
 import sys
 
@@ -11,17 +12,61 @@ MODULE_FILE = "BRODIX1D.dll" if sys.platform == "win32" else "libbrodix1d.so"
 DRIVES_VARIABLE = "BRODIX1D_DRIVES"
 
 
-class Brodix1dError(Exception):
-    """A command of the module failed.  `errors` holds the recorded errors as (tag, point, words) tuples."""
+class Brodix1dError(OSError):
+    """The module could not be loaded or opened, or one of its commands failed.
 
-    def __init__(self, what, errors=()):
+    `errors` holds the errors the module recorded, as (tag, point, words) tuples.  For a failed file operation
+    `errno`, `strerror` and `filename` hold the system's reason where it is known (a missing file: ENOENT), as
+    for any OSError; otherwise they are None.
+    """
+
+    def __init__(self, what, errors=(), code=None, filename=None):
         self.what = what
         self.errors = list(errors)
+        text = what
+        if code is not None:
+            text += ": " + os.strerror(code)
         if self.errors:
-            text = what + ": " + "; ".join(words for _, _, words in self.errors)
+            words = "; ".join(words for _, _, words in self.errors)
+            text += " (" + words + ")" if code is not None else ": " + words
+        elif code is None:
+            text += " (the module recorded no error)"
+        if code is not None:
+            super().__init__(code, os.strerror(code), filename)
         else:
-            text = what + " (the module recorded no error)"
-        super().__init__(text)
+            super().__init__(text)
+        self._text = text
+
+    def __str__(self):
+        return self._text
+
+    def __reduce__(self):
+        return (_rebuild_error, (self.what, self.errors, self.errno, self.filename))
+
+
+def _rebuild_error(what, errors, code, filename):
+    return Brodix1dError(what, errors, code, filename)
+
+
+def _system_reason(path, want_directory):
+    """Why the system refuses `path` (a file to read, or a folder when want_directory), as an errno, or None.
+
+    The module records only where it failed; the binding asks the system itself, as brodix does.
+    """
+    try:
+        if want_directory:
+            if not os.path.isdir(path):
+                os.stat(path)  # raises when the path is missing or unreachable
+                return errno.ENOTDIR
+            os.listdir(path)
+        elif os.path.isdir(path):
+            return errno.EISDIR
+        else:
+            with open(path, "rb") as f:
+                f.read(1)
+    except OSError as e:
+        return e.errno
+    return None
 
 
 def _installed_module():
@@ -85,10 +130,19 @@ def _text(value, what):
 
 
 def _eight_bytes(value, what):
+    if isinstance(value, str):
+        raise TypeError("%s must be 8 bytes (bytes, bytearray or memoryview), not str: encode it, or use "
+                        "bytes.fromhex() for a key written in hex" % what)
     value = bytes(value)
     if len(value) != 8:
         raise ValueError("%s must be 8 bytes, not %d" % (what, len(value)))
     return value
+
+
+# The modes and directions the binding accepts.  The module itself reads any other mode as ECB and any other
+# direction as decrypt (ECB) or no change (CBC); a Python caller gets a ValueError for them instead.
+_DES_MODES = (r.DES_MODE_ECB, r.DES_MODE_CBC, r.DES_MODE_PARITY)
+_DES_DIRECTIONS = (r.DES_ENCRYPT, r.DES_DECRYPT)
 
 
 class Module:
@@ -102,16 +156,25 @@ class Module:
 
     def __init__(self, path=None):
         tried = []
-        self._dll = None
+        self._dll = self._lib = None
         for candidate in [os.fspath(path)] if path is not None else candidates():
             try:
-                self._dll = self._load(candidate)
-                break
+                dll = self._load(candidate)
             except OSError as e:
                 tried.append("%s (%s)" % (candidate, e))
+                continue
+            try:
+                self._lib = dll.lib
+            except AttributeError:
+                # A library, but not the module: it has no export `lib`.
+                self._dll = dll
+                self.close()
+                tried.append("%s (a library without the export `lib`: not the brodix1d module)" % candidate)
+                continue
+            self._dll = dll
+            break
         if self._dll is None:
             raise Brodix1dError("cannot load the module: " + "; ".join(tried))
-        self._lib = self._dll.lib
         self._lib.restype = ctypes.c_int32
         self._lib.argtypes = [ctypes.POINTER(r.LibRequest)]
         handle = ctypes.c_void_p(self._dll._handle)
@@ -158,11 +221,15 @@ class Module:
         result, request = self._call(group, command, arg)
         return result, request.arg
 
-    def _service(self, what, group, command, arg):
+    def _service(self, what, group, command, arg, path=None, want_directory=False):
+        """`lib` with error recording on; a failure raises Brodix1dError with the recorded errors and, for a
+        command on the file or folder `path`, the system's reason where it has one."""
         self._reset_context()
         result, _ = self._call(group, command, arg)
         if result != 0:
-            raise Brodix1dError(what, self.errors())
+            errors = self.errors()
+            code = _system_reason(path, want_directory) if path is not None else None
+            raise Brodix1dError(what, errors, code, os.fsdecode(path) if path is not None else None)
 
     # --- information block and contexts --------------------------------------------------------------------
     def _info_block(self):
@@ -226,6 +293,7 @@ class Module:
             r.GROUP_SERVICE,
             r.CMD_FILE_CRC,
             ctypes.addressof(args),
+            path=name,
         )
         return result.value & 0xFFFFFFFF
 
@@ -236,6 +304,10 @@ class Module:
         DES_MODE_ECB, DES_MODE_CBC or DES_MODE_PARITY; `direction` DES_ENCRYPT or DES_DECRYPT; `key` and `iv`
         are 8 bytes.  A bytearray given as `buffer` is processed in place as well.
         """
+        if mode not in _DES_MODES:
+            raise ValueError("mode must be DES_MODE_ECB, DES_MODE_CBC or DES_MODE_PARITY, not %r" % (mode,))
+        if direction not in _DES_DIRECTIONS:
+            raise ValueError("direction must be DES_ENCRYPT or DES_DECRYPT, not %r" % (direction,))
         key = _eight_bytes(key, "key")
         iv = _eight_bytes(iv, "iv")
         data = bytes(buffer)
@@ -277,6 +349,8 @@ class Module:
             r.GROUP_SERVICE,
             r.CMD_TEMPNAME,
             ctypes.addressof(args),
+            path=folder,
+            want_directory=True,
         )
         name = os.fsdecode(out.value)
         return host_path(name) if full else name

@@ -42,7 +42,7 @@ MEANINGS = {
     ("A0003:0046", 2): "the path names no valid drive",
     ("A0003:0047", 1): "the current directory cannot be read",
     ("A0004:0125", 1): "the file cannot be opened",
-    ("A0004:0125", 2): "the checksum calculation failed (out of memory or a read error)",
+    ("A0004:0125", 2): "the checksum calculation failed",
     ("A0004:0127", 1): "the current directory cannot be saved",
     ("A0004:0127", 2): "the directory of the target's drive cannot be saved (or the directory has no drive)",
     ("A0004:0127", 3): "the target directory cannot be entered",

@@ -5,7 +5,11 @@ Run from the clone:  BRODIX1D_MODULE=build/linux-x64/bin/libbrodix1d.so python3 
 """
 
 import ctypes
+import ctypes.util
+import errno
+import importlib.util
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -67,6 +71,27 @@ class ModuleTest(unittest.TestCase):
         self.assertIn("A0004:0125 point 1 (file_crc: the file cannot be opened)", str(caught.exception))
         self.assertIn(missing, str(caught.exception))
 
+    def test_failed_file_operations_are_oserrors_with_the_systems_reason(self):
+        missing = os.path.join(self.dir, "missing.txt")
+        folder = os.path.join(self.dir, "folder")
+        os.mkdir(folder)
+        cases = [
+            (lambda: self.module.file_crc(missing), missing, errno.ENOENT, "No such file or directory"),
+            (lambda: self.module.file_crc(folder), folder, errno.EISDIR, "Is a directory"),
+            (lambda: self.module.tempname(missing), missing, errno.ENOENT, "No such file or directory"),
+        ]
+        for call, path, code, words in cases:
+            with self.subTest(path=path, code=code):
+                with self.assertRaises(OSError) as caught:
+                    call()
+                e = caught.exception
+                self.assertIsInstance(e, brodix1d.Brodix1dError)
+                self.assertEqual((e.errno, e.strerror, e.filename), (code, words, path))
+                self.assertIn(path, str(e))
+                self.assertIn(": " + words + " (A000", str(e))
+                self.assertNotIn("out of memory", str(e))
+                self.assertTrue(e.errors)
+
     def test_each_call_starts_with_an_empty_error_list_and_recording_on(self):
         missing = os.path.join(self.dir, "missing")
         for _ in range(7):  # more failures than the five slots: each call still reports its own error
@@ -89,9 +114,27 @@ class ModuleTest(unittest.TestCase):
             (lambda: self.module.file_crc(12), TypeError),
             (lambda: self.module.des(DES_PLAIN, DES_KEY[:7]), ValueError),
             (lambda: self.module.des(DES_PLAIN, DES_KEY, iv=b"short"), ValueError),
+            (lambda: self.module.des(DES_PLAIN, DES_KEY, 99), ValueError),
+            (lambda: self.module.des(DES_PLAIN, DES_KEY, -1), ValueError),
+            (lambda: self.module.des(DES_PLAIN, DES_KEY, brodix1d.DES_MODE_CBC, 5), ValueError),
+            (lambda: self.module.des(DES_PLAIN, DES_KEY, brodix1d.DES_MODE_ECB, 2), ValueError),
+            (lambda: self.module.des(DES_PLAIN, DES_KEY, brodix1d.DES_MODE_PARITY, -1), ValueError),
+            (lambda: self.module.des(DES_PLAIN, "01234567"), TypeError),
+            (lambda: self.module.des(DES_PLAIN, DES_KEY, iv="01234567"), TypeError),
         ]:
             with self.assertRaises(error):
                 call()
+        # A refused call leaves a bytearray buffer as it was.
+        work = bytearray(DES_PLAIN)
+        with self.assertRaises(ValueError):
+            self.module.des(work, DES_KEY, 99)
+        self.assertEqual(bytes(work), DES_PLAIN)
+
+    def test_a_str_key_is_refused_with_a_clear_message(self):
+        with self.assertRaises(TypeError) as caught:
+            self.module.des(DES_PLAIN, "0123456789ABCDEF")
+        self.assertIn("not str", str(caught.exception))
+        self.assertIn("bytes.fromhex", str(caught.exception))
 
     def test_des_matches_the_known_answers_in_both_modes_and_directions(self):
         m = self.module
@@ -188,6 +231,16 @@ class SearchOrderTest(unittest.TestCase):
         self.assertNotEqual(rc, 0)
         self.assertIn(wrong, out)
 
+    def test_a_library_that_is_not_the_module_is_refused_with_brodix1d_error(self):
+        other = "kernel32.dll" if sys.platform == "win32" else ctypes.util.find_library("m") or "libm.so.6"
+        with self.assertRaises(brodix1d.Brodix1dError) as caught:
+            brodix1d.Module(other)
+        self.assertIn("not the brodix1d module", str(caught.exception))
+        rc, out = self.loaded_path(dict(self.env, BRODIX1D_MODULE=other))
+        self.assertNotEqual(rc, 0)
+        self.assertIn("Brodix1dError", out)
+        self.assertNotIn("AttributeError", out)
+
     def test_an_installed_package_finds_the_module_installed_beside_it(self):
         # prefix/lib/libbrodix1d.so and prefix/lib/python3/dist-packages/brodix1d, as cmake --install lays them out
         lib = os.path.join(self.dir, "prefix", "lib")
@@ -211,6 +264,53 @@ class SearchOrderTest(unittest.TestCase):
         rc, out = self.loaded_path(dict(self.env, LD_LIBRARY_PATH=os.path.dirname(os.path.abspath(MODULE))))
         self.assertEqual(rc, 0, out)
         self.assertTrue(os.path.samefile(out.strip(), MODULE))
+
+
+class DistributionTest(unittest.TestCase):
+    """The binding as Python distributes it: its version and `pip install ./python`."""
+
+    def test_the_version_is_the_projects(self):
+        with open(os.path.join(os.path.dirname(PACKAGE_ROOT), "CMakeLists.txt")) as f:
+            project = re.search(r"project\(brodix1d\s+VERSION\s+([0-9.]+)", f.read())
+        self.assertIsNotNone(project)
+        self.assertEqual(brodix1d.__version__, project.group(1))
+
+    @staticmethod
+    def _builds_wheels():
+        """pip and a setuptools that builds wheels by itself: 70.1 or later, or an older one with `wheel`."""
+        if not (importlib.util.find_spec("pip") and importlib.util.find_spec("setuptools")):
+            return False
+        if importlib.util.find_spec("wheel"):
+            return True
+        from importlib.metadata import version
+
+        major, minor = (int(part) for part in re.findall(r"\d+", version("setuptools"))[:2])
+        return (major, minor) >= (70, 1)
+
+    @unittest.skipUnless(_builds_wheels.__func__(), "this interpreter has no pip, setuptools or wheel")
+    def test_pip_installs_the_binding_offline_with_the_interpreters_setuptools(self):
+        work = tempfile.mkdtemp(prefix="brodix1d-pip-")
+        self.addCleanup(shutil.rmtree, work, True)
+        source = os.path.join(work, "source")  # a copy: the build leaves its files beside the sources
+        shutil.copytree(PACKAGE_ROOT, source, ignore=shutil.ignore_patterns("__pycache__", "tests", "_location.py"))
+        target = os.path.join(work, "site")
+        env = dict(os.environ, PIP_DISABLE_PIP_VERSION_CHECK="1", PIP_NO_INPUT="1")
+        for name in ("PIP_TARGET", "PIP_FIND_LINKS", "PIP_INDEX_URL", "PIP_EXTRA_INDEX_URL"):
+            env.pop(name, None)  # nothing but the interpreter's own packages
+        done = subprocess.run(
+            [sys.executable, "-m", "pip", "install", "--no-index", "--no-build-isolation", "--no-deps",
+             "--target", target, source],
+            env=env, capture_output=True, text=True, timeout=300, cwd=work,
+        )
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+        code = ("import sys; sys.path.insert(0, %r); import brodix1d, importlib.metadata as md; "
+                "print(brodix1d.__file__); print(brodix1d.__version__); print(md.version('brodix1d'))" % target)
+        rc, out = run_python(code, env)
+        self.assertEqual(rc, 0, out)
+        location, version, metadata = out.split()
+        self.assertTrue(location.startswith(os.path.realpath(target)) or location.startswith(target), location)
+        self.assertEqual((version, metadata), (brodix1d.__version__, brodix1d.__version__))
+        self.assertFalse(os.path.exists(os.path.join(target, "brodix1d", "_location.py")))
 
 
 class LayoutTest(unittest.TestCase):

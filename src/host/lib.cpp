@@ -21,20 +21,21 @@ std::int32_t handshake(const lib_request *req) noexcept {
 }
 
 std::int32_t module_path(const lib_request *req) noexcept {
-    const std::uint32_t n = platform::module_file_name(g_module.instance, static_cast<char *>(req->arg), LIB_PATH_MAX);
+    const std::uint32_t n =
+        platform::module_file_name(g_module.instance, static_cast<char *>(req->arg), BRODIX1D_LIB_PATH_MAX);
     return n != 0 ? 0 : -1;
 }
 
 std::int32_t group_module(lib_request *req) noexcept {
     switch (req->command) {
-        case LIB_CMD_HANDSHAKE:
+        case BRODIX1D_LIB_CMD_HANDSHAKE:
             return handshake(req);
-        case LIB_CMD_MODULE_PATH:
+        case BRODIX1D_LIB_CMD_MODULE_PATH:
             return module_path(req);
-        case LIB_CMD_INFO:
+        case BRODIX1D_LIB_CMD_INFO:
             req->arg = &diag::module_info();
             return 0;
-        case LIB_CMD_CIPHER:
+        case BRODIX1D_LIB_CMD_CIPHER:
             return des_command(static_cast<const des_args *>(req->arg)) < 0 ? -1 : 0;
         default:
             return -1;
@@ -43,17 +44,17 @@ std::int32_t group_module(lib_request *req) noexcept {
 
 std::int32_t group_service(const lib_request *req) noexcept {
     switch (req->command) {
-        case LIB_CMD_FILE_CRC: {
+        case BRODIX1D_LIB_CMD_FILE_CRC: {
             file_crc_args a;
             std::memcpy(&a, req->arg, sizeof a);
             return file_crc(a.path, a.mode, a.result);
         }
-        case LIB_CMD_TEMPNAME: {
+        case BRODIX1D_LIB_CMD_TEMPNAME: {
             tempname_args a;
             std::memcpy(&a, req->arg, sizeof a);
             return static_cast<std::int8_t>(tempname(a.dir, a.out, a.full));
         }
-        case LIB_CMD_TEMPNAME_ENV: {
+        case BRODIX1D_LIB_CMD_TEMPNAME_ENV: {
             tempname_env_args a;
             std::memcpy(&a, req->arg, sizeof a);
             return static_cast<std::int8_t>(tempname_env(a.out, a.full));
@@ -65,12 +66,12 @@ std::int32_t group_service(const lib_request *req) noexcept {
 
 std::int32_t dispatch(lib_request *req) noexcept {
     // Before the handshake every command but the handshake itself is refused, without touching arg.
-    const bool is_handshake = req->group == LIB_GROUP_MODULE && req->command == LIB_CMD_HANDSHAKE;
+    const bool is_handshake = req->group == BRODIX1D_LIB_GROUP_MODULE && req->command == BRODIX1D_LIB_CMD_HANDSHAKE;
     if (g_module.open != 1 && !is_handshake) return -1;
     switch (req->group) {
-        case LIB_GROUP_MODULE:
+        case BRODIX1D_LIB_GROUP_MODULE:
             return group_module(req);
-        case LIB_GROUP_SERVICE:
+        case BRODIX1D_LIB_GROUP_SERVICE:
             return group_service(req);
         default:
             return -1;

@@ -95,6 +95,7 @@ TEST(Crc, AFileThatCannotBeReadIsNamedWithTheSystemsReasonAndTheOthersAreDone) {
         << r.err;
     EXPECT_NE(r.err.find("A0004:0125 point 1 (file_crc: the file cannot be opened)"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("brodix: cannot checksum " + folder + ": Is a directory"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("out of memory"), std::string::npos) << r.err;  // the system's reason, no guess beside it
 }
 
 TEST(Crc, ValueAloneOneLinePerFileAndMode) {

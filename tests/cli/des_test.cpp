@@ -130,9 +130,9 @@ TEST_F(Des, LongFileInCbcIsOneChainAcrossTheModuleCalls) {
                static_cast<std::int32_t>(expected.size()),
                reinterpret_cast<const std::uint8_t *>(key_raw.data()),
                reinterpret_cast<const std::uint8_t *>(iv.data()),
-               DES_MODE_CBC,
-               DES_ENCRYPT};
-    ASSERT_EQ(m.call(LIB_GROUP_MODULE, LIB_CMD_CIPHER, &a), 0);
+               BRODIX1D_DES_MODE_CBC,
+               BRODIX1D_DES_ENCRYPT};
+    ASSERT_EQ(m.call(BRODIX1D_LIB_GROUP_MODULE, BRODIX1D_LIB_CMD_CIPHER, &a), 0);
     EXPECT_TRUE(read_file(dir / "c") == expected);
 
     r = run_brodix(

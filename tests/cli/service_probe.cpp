@@ -20,20 +20,20 @@ bool probe(service which) {
             const std::string path = dir.write("digits", "123456789").string();
             std::int32_t result = 0;
             file_crc_args a{path.c_str(), 0, &result};
-            rc = m.call(LIB_GROUP_SERVICE, LIB_CMD_FILE_CRC, &a);
+            rc = m.call(BRODIX1D_LIB_GROUP_SERVICE, BRODIX1D_LIB_CMD_FILE_CRC, &a);
             break;
         }
         case service::cipher: {
             std::uint8_t buf[8] = {}, key[8] = {}, iv[8] = {};
-            des_args a{buf, 8, key, iv, DES_MODE_ECB, DES_ENCRYPT};
-            rc = m.call(LIB_GROUP_MODULE, LIB_CMD_CIPHER, &a);
+            des_args a{buf, 8, key, iv, BRODIX1D_DES_MODE_ECB, BRODIX1D_DES_ENCRYPT};
+            rc = m.call(BRODIX1D_LIB_GROUP_MODULE, BRODIX1D_LIB_CMD_CIPHER, &a);
             break;
         }
         case service::tempname: {
             const std::string d = dir.path().string();
-            char out[LIB_PATH_MAX] = {};
+            char out[BRODIX1D_LIB_PATH_MAX] = {};
             tempname_args a{d.c_str(), out, 0};
-            rc = m.call(LIB_GROUP_SERVICE, LIB_CMD_TEMPNAME, &a);
+            rc = m.call(BRODIX1D_LIB_GROUP_SERVICE, BRODIX1D_LIB_CMD_TEMPNAME, &a);
             break;
         }
     }

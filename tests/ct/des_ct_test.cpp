@@ -27,8 +27,10 @@ struct work {
     std::int32_t mode;
     std::int32_t direction;
 };
-constexpr work kWork[] = {
-    {DES_MODE_ECB, DES_ENCRYPT}, {DES_MODE_ECB, DES_DECRYPT}, {DES_MODE_CBC, DES_ENCRYPT}, {DES_MODE_CBC, DES_DECRYPT}};
+constexpr work kWork[] = {{BRODIX1D_DES_MODE_ECB, BRODIX1D_DES_ENCRYPT},
+                          {BRODIX1D_DES_MODE_ECB, BRODIX1D_DES_DECRYPT},
+                          {BRODIX1D_DES_MODE_CBC, BRODIX1D_DES_ENCRYPT},
+                          {BRODIX1D_DES_MODE_CBC, BRODIX1D_DES_DECRYPT}};
 
 // The command over blocks of text in the given modes and directions with key, IV and data undefined.
 template <std::size_t N>
@@ -86,7 +88,7 @@ protected:
 
 // A long chain and a single block: the schedule, the rounds, and the chaining of one block into the next.
 TEST_P(DesChainConstantTime, CbcEncryptionHasNoBranchOrIndexByKeyIvOrData) {
-    const work cbc_encrypt[] = {{DES_MODE_CBC, DES_ENCRYPT}};
+    const work cbc_encrypt[] = {{BRODIX1D_DES_MODE_CBC, BRODIX1D_DES_ENCRYPT}};
     for (const std::size_t blocks : {67u, 1u}) run_modes(blocks, cbc_encrypt);
 }
 

@@ -53,7 +53,7 @@ protected:
         const bytes iv_copy = iv;
         packed_des_args args(buf.data(), length, key_copy.data(), iv_copy.data(), mode, direction);
         const bytes record_before = args.storage();
-        EXPECT_EQ(m_.call(LIB_GROUP_MODULE, LIB_CMD_CIPHER, args.record()), 0);
+        EXPECT_EQ(m_.call(BRODIX1D_LIB_GROUP_MODULE, BRODIX1D_LIB_CMD_CIPHER, args.record()), 0);
         EXPECT_EQ(args.storage(), record_before);
         EXPECT_EQ(key_copy, key);
         EXPECT_EQ(iv_copy, iv);
@@ -68,11 +68,11 @@ TEST_F(DesThroughLib, MessageExamplesEncryptAndDecryptBack) {
         const auto vectors = des_kat::section(name);
         ASSERT_FALSE(vectors.empty()) << name;
         for (const auto &v : vectors) {
-            const std::int32_t mode = v.iv.empty() ? DES_MODE_ECB : DES_MODE_CBC;
+            const std::int32_t mode = v.iv.empty() ? BRODIX1D_DES_MODE_ECB : BRODIX1D_DES_MODE_CBC;
             const bytes iv = v.iv.empty() ? bytes(8, 0) : v.iv;
             const auto n = static_cast<std::int32_t>(v.plain.size());
-            EXPECT_EQ(run(v.plain, n, v.key, iv, mode, DES_ENCRYPT), v.cipher) << name;
-            EXPECT_EQ(run(v.cipher, n, v.key, iv, mode, DES_DECRYPT), v.plain) << name;
+            EXPECT_EQ(run(v.plain, n, v.key, iv, mode, BRODIX1D_DES_ENCRYPT), v.cipher) << name;
+            EXPECT_EQ(run(v.cipher, n, v.key, iv, mode, BRODIX1D_DES_DECRYPT), v.plain) << name;
         }
     }
 }
@@ -80,19 +80,20 @@ TEST_F(DesThroughLib, MessageExamplesEncryptAndDecryptBack) {
 TEST_F(DesThroughLib, EveryKnownAnswerBlockInEcb) {
     for (const auto &v : des_kat::load()) {
         if (v.plain.size() != 8) continue;
-        EXPECT_EQ(run(v.plain, 8, v.key, bytes(8, 0), DES_MODE_ECB, DES_ENCRYPT), v.cipher) << v.section;
+        EXPECT_EQ(run(v.plain, 8, v.key, bytes(8, 0), BRODIX1D_DES_MODE_ECB, BRODIX1D_DES_ENCRYPT), v.cipher)
+            << v.section;
     }
 }
 
 TEST_F(DesThroughLib, PartialBlocksParityModeAndNegativeLengthLeaveBytesAlone) {
     const auto v = des_kat::section("message-ecb").at(0);
     // 13 bytes: the first block only.
-    bytes out = run(v.plain, 13, v.key, bytes(8, 0), DES_MODE_ECB, DES_ENCRYPT);
+    bytes out = run(v.plain, 13, v.key, bytes(8, 0), BRODIX1D_DES_MODE_ECB, BRODIX1D_DES_ENCRYPT);
     EXPECT_EQ(bytes(out.begin(), out.begin() + 8), bytes(v.cipher.begin(), v.cipher.begin() + 8));
     EXPECT_EQ(bytes(out.begin() + 8, out.end()), bytes(v.plain.begin() + 8, v.plain.end()));
-    EXPECT_EQ(run(v.plain, 7, v.key, bytes(8, 0), DES_MODE_ECB, DES_ENCRYPT), v.plain);
-    EXPECT_EQ(run(v.plain, -16, v.key, bytes(8, 0), DES_MODE_ECB, DES_ENCRYPT), v.plain);
-    EXPECT_EQ(run(v.plain, 24, v.key, bytes(8, 0), DES_MODE_PARITY, DES_ENCRYPT), v.plain);
+    EXPECT_EQ(run(v.plain, 7, v.key, bytes(8, 0), BRODIX1D_DES_MODE_ECB, BRODIX1D_DES_ENCRYPT), v.plain);
+    EXPECT_EQ(run(v.plain, -16, v.key, bytes(8, 0), BRODIX1D_DES_MODE_ECB, BRODIX1D_DES_ENCRYPT), v.plain);
+    EXPECT_EQ(run(v.plain, 24, v.key, bytes(8, 0), BRODIX1D_DES_MODE_PARITY, BRODIX1D_DES_ENCRYPT), v.plain);
 }
 
 // The module's batch engine (ECB both ways, CBC decryption) against its single-block path (CBC encryption), on
@@ -112,7 +113,7 @@ TEST_F(DesThroughLib, BatchEngineAgreesWithTheSingleBlockPathOnEveryBatchSize) {
         for (auto &b : key) b = next();
         for (auto &b : iv) b = next();
         const auto n = static_cast<std::int32_t>(length);
-        const bytes cipher = run(plain, n, key, iv, DES_MODE_CBC, DES_ENCRYPT);
+        const bytes cipher = run(plain, n, key, iv, BRODIX1D_DES_MODE_CBC, BRODIX1D_DES_ENCRYPT);
 
         bytes chained = plain;    // P[i] ^ C[i-1]
         bytes unchained(length);  // the same XOR, to undo after ECB decryption
@@ -121,17 +122,17 @@ TEST_F(DesThroughLib, BatchEngineAgreesWithTheSingleBlockPathOnEveryBatchSize) {
             chained[i] = static_cast<std::uint8_t>(plain[i] ^ before);
             unchained[i] = before;
         }
-        ASSERT_EQ(run(chained, n, key, iv, DES_MODE_ECB, DES_ENCRYPT),
+        ASSERT_EQ(run(chained, n, key, iv, BRODIX1D_DES_MODE_ECB, BRODIX1D_DES_ENCRYPT),
                   [&] {
                       bytes expected = cipher;
                       for (std::size_t i = 8 * blocks; i < length; ++i) expected[i] = chained[i];
                       return expected;
                   }())
             << blocks << " blocks";
-        bytes decrypted = run(cipher, n, key, iv, DES_MODE_ECB, DES_DECRYPT);
+        bytes decrypted = run(cipher, n, key, iv, BRODIX1D_DES_MODE_ECB, BRODIX1D_DES_DECRYPT);
         for (std::size_t i = 0; i < 8 * blocks; ++i) decrypted[i] ^= unchained[i];
         ASSERT_EQ(decrypted, plain) << blocks << " blocks";
-        ASSERT_EQ(run(cipher, n, key, iv, DES_MODE_CBC, DES_DECRYPT), plain) << blocks << " blocks";
+        ASSERT_EQ(run(cipher, n, key, iv, BRODIX1D_DES_MODE_CBC, BRODIX1D_DES_DECRYPT), plain) << blocks << " blocks";
     }
 }
 
@@ -141,8 +142,8 @@ TEST(DesBeforeHandshake, IsRefusedWithoutTouchingTheBuffer) {
     const auto v = des_kat::section("message-ecb").at(0);
     bytes buf = v.plain;
     const bytes iv(8, 0);
-    packed_des_args args(buf.data(), 24, v.key.data(), iv.data(), DES_MODE_ECB, DES_ENCRYPT);
-    EXPECT_EQ(m.call(LIB_GROUP_MODULE, LIB_CMD_CIPHER, args.record()), -1);
+    packed_des_args args(buf.data(), 24, v.key.data(), iv.data(), BRODIX1D_DES_MODE_ECB, BRODIX1D_DES_ENCRYPT);
+    EXPECT_EQ(m.call(BRODIX1D_LIB_GROUP_MODULE, BRODIX1D_LIB_CMD_CIPHER, args.record()), -1);
     EXPECT_EQ(buf, v.plain);
 }
 

@@ -21,7 +21,7 @@ protected:
     std::int32_t checksum(const std::string &path) {
         std::int32_t crc = 0x55AA55AA;
         file_crc_args args{path.c_str(), 0, &crc};
-        return call(LIB_GROUP_SERVICE, LIB_CMD_FILE_CRC, &args);
+        return call(BRODIX1D_LIB_GROUP_SERVICE, BRODIX1D_LIB_CMD_FILE_CRC, &args);
     }
 
     // The checksum service answers an existing file with 0 once it is built; until then it refuses every request.

@@ -97,7 +97,7 @@ protected:
         args.path = path.c_str();
         args.mode = mode;
         args.result = result;
-        return session_->call(LIB_GROUP_SERVICE, LIB_CMD_FILE_CRC, &args);
+        return session_->call(BRODIX1D_LIB_GROUP_SERVICE, BRODIX1D_LIB_CMD_FILE_CRC, &args);
     }
     void expect_one_error(std::int32_t point) {
         EXPECT_EQ(ctx_->err_count, 1);
@@ -201,7 +201,8 @@ TEST_F(FileCrcCommand, CalledFromAThreadTheSystemStarted) {
         args.path = p.c_str();
         args.mode = m.mode;
         args.result = &result;
-        raw_call c{session_->function(), lib_request{LIB_GROUP_SERVICE, LIB_CMD_FILE_CRC, &args}, untouched};
+        raw_call c{session_->function(), lib_request{BRODIX1D_LIB_GROUP_SERVICE, BRODIX1D_LIB_CMD_FILE_CRC, &args},
+                   untouched};
         const HANDLE t = CreateThread(nullptr, 0, call_lib_on_thread, &c, 0, nullptr);
         ASSERT_NE(t, nullptr);
         ASSERT_EQ(WaitForSingleObject(t, INFINITE), WAIT_OBJECT_0);

@@ -22,7 +22,7 @@ struct pair_case {
 // without reading or writing anything: the result is -1, the area and the request's own arg field are unchanged.
 void expect_refused_untouched(lib_function lib, pair_case c) {
     SCOPED_TRACE(::testing::Message() << "(" << c.group << ", " << c.command << ")");
-    std::array<unsigned char, LIB_PATH_MAX + 64> area;
+    std::array<unsigned char, BRODIX1D_LIB_PATH_MAX + 64> area;
     area.fill(0xA5);
     lib_request req{c.group, c.command, area.data()};
     EXPECT_EQ(lib(&req), -1);
@@ -33,8 +33,8 @@ void expect_refused_untouched(lib_function lib, pair_case c) {
 }
 
 constexpr pair_case gated_before_handshake[] = {
-    {0, LIB_CMD_MODULE_PATH}, {0, LIB_CMD_INFO},     {0, LIB_CMD_CIPHER},
-    {4, LIB_CMD_FILE_CRC},    {4, LIB_CMD_TEMPNAME}, {4, LIB_CMD_TEMPNAME_ENV},
+    {0, BRODIX1D_LIB_CMD_MODULE_PATH}, {0, BRODIX1D_LIB_CMD_INFO},     {0, BRODIX1D_LIB_CMD_CIPHER},
+    {4, BRODIX1D_LIB_CMD_FILE_CRC},    {4, BRODIX1D_LIB_CMD_TEMPNAME}, {4, BRODIX1D_LIB_CMD_TEMPNAME_ENV},
 };
 
 constexpr pair_case outside_the_table[] = {
@@ -51,23 +51,23 @@ TEST_F(Handshake, AWrongHandleIsRefusedAndLeavesTheModuleClosed) {
          {std::uintptr_t{0}, std::uintptr_t{1}, reinterpret_cast<std::uintptr_t>(module.handle()) + 1,
           reinterpret_cast<std::uintptr_t>(module.handle()) ^ 0x10000}) {
         lib_module_handle value = reinterpret_cast<lib_module_handle>(wrong);
-        EXPECT_EQ(call(LIB_GROUP_MODULE, LIB_CMD_HANDSHAKE, &value), -1);
+        EXPECT_EQ(call(BRODIX1D_LIB_GROUP_MODULE, BRODIX1D_LIB_CMD_HANDSHAKE, &value), -1);
         EXPECT_EQ(value, reinterpret_cast<lib_module_handle>(wrong)) << "the handshake value is only read";
     }
-    expect_refused_untouched(module.function(), {0, LIB_CMD_MODULE_PATH});
-    expect_refused_untouched(module.function(), {0, LIB_CMD_INFO});
+    expect_refused_untouched(module.function(), {0, BRODIX1D_LIB_CMD_MODULE_PATH});
+    expect_refused_untouched(module.function(), {0, BRODIX1D_LIB_CMD_INFO});
 }
 
 TEST_F(Handshake, TheHandleFromLoadingOpensTheModuleForGood) {
     lib_module_handle right = module.handle();
-    EXPECT_EQ(call(LIB_GROUP_MODULE, LIB_CMD_HANDSHAKE, &right), 0);
+    EXPECT_EQ(call(BRODIX1D_LIB_GROUP_MODULE, BRODIX1D_LIB_CMD_HANDSHAKE, &right), 0);
     EXPECT_NE(module.info(), nullptr);
 
     // A wrong value later is refused but does not close the module again; the right one is accepted again.
     lib_module_handle wrong = reinterpret_cast<lib_module_handle>(reinterpret_cast<std::uintptr_t>(right) + 8);
-    EXPECT_EQ(call(LIB_GROUP_MODULE, LIB_CMD_HANDSHAKE, &wrong), -1);
+    EXPECT_EQ(call(BRODIX1D_LIB_GROUP_MODULE, BRODIX1D_LIB_CMD_HANDSHAKE, &wrong), -1);
     EXPECT_NE(module.info(), nullptr);
-    EXPECT_EQ(call(LIB_GROUP_MODULE, LIB_CMD_HANDSHAKE, &right), 0);
+    EXPECT_EQ(call(BRODIX1D_LIB_GROUP_MODULE, BRODIX1D_LIB_CMD_HANDSHAKE, &right), 0);
     EXPECT_NE(module.info(), nullptr);
 }
 
@@ -80,7 +80,7 @@ TEST_F(Handshake, ReloadingStartsClosedAgain) {
     ASSERT_TRUE(module.handshake());
     module.unload();
     ASSERT_TRUE(module.load(loader::default_module_path())) << module.error();
-    expect_refused_untouched(module.function(), {0, LIB_CMD_INFO});
+    expect_refused_untouched(module.function(), {0, BRODIX1D_LIB_CMD_INFO});
 }
 
 using InformationBlockAddress = host_module;
@@ -88,28 +88,28 @@ using InformationBlockAddress = host_module;
 TEST_F(InformationBlockAddress, ReplacesTheArgFieldWithTheSameAddressEachTime) {
     ASSERT_TRUE(module.handshake());
     unsigned char marker = 0x5C;
-    lib_request first{LIB_GROUP_MODULE, LIB_CMD_INFO, &marker};
+    lib_request first{BRODIX1D_LIB_GROUP_MODULE, BRODIX1D_LIB_CMD_INFO, &marker};
     ASSERT_EQ(module.function()(&first), 0);
     EXPECT_EQ(marker, 0x5C) << "the old arg is not written through";
     ASSERT_NE(first.arg, nullptr);
     EXPECT_NE(first.arg, static_cast<void *>(&marker));
-    lib_request second{LIB_GROUP_MODULE, LIB_CMD_INFO, nullptr};
+    lib_request second{BRODIX1D_LIB_GROUP_MODULE, BRODIX1D_LIB_CMD_INFO, nullptr};
     ASSERT_EQ(module.function()(&second), 0);
     EXPECT_EQ(second.arg, first.arg);
     EXPECT_EQ(first.group, 0);
-    EXPECT_EQ(first.command, LIB_CMD_INFO);
+    EXPECT_EQ(first.command, BRODIX1D_LIB_CMD_INFO);
 }
 
 using ModulePath = host_module;
 
 TEST_F(ModulePath, NamesTheLoadedModuleFileInFull) {
     ASSERT_TRUE(module.handshake());
-    std::array<char, LIB_PATH_MAX + 16> buf;
+    std::array<char, BRODIX1D_LIB_PATH_MAX + 16> buf;
     buf.fill('\x7F');
-    ASSERT_EQ(call(LIB_GROUP_MODULE, LIB_CMD_MODULE_PATH, buf.data()), 0);
-    const auto nul = std::find(buf.begin(), buf.begin() + LIB_PATH_MAX, '\0');
-    ASSERT_NE(nul, buf.begin() + LIB_PATH_MAX) << "the name is NUL-terminated within 260 bytes";
-    EXPECT_TRUE(std::all_of(buf.begin() + LIB_PATH_MAX, buf.end(), [](char c) { return c == '\x7F'; }));
+    ASSERT_EQ(call(BRODIX1D_LIB_GROUP_MODULE, BRODIX1D_LIB_CMD_MODULE_PATH, buf.data()), 0);
+    const auto nul = std::find(buf.begin(), buf.begin() + BRODIX1D_LIB_PATH_MAX, '\0');
+    ASSERT_NE(nul, buf.begin() + BRODIX1D_LIB_PATH_MAX) << "the name is NUL-terminated within 260 bytes";
+    EXPECT_TRUE(std::all_of(buf.begin() + BRODIX1D_LIB_PATH_MAX, buf.end(), [](char c) { return c == '\x7F'; }));
 
     const std::filesystem::path reported(std::string(buf.data()));
     EXPECT_TRUE(reported.is_absolute()) << reported;
@@ -142,8 +142,8 @@ TEST_F(ModulePath, StaysTheFullNameAfterTheHostChangesDirectory) {
     std::filesystem::current_path(elsewhere.path());
     ASSERT_TRUE(module.handshake());
 
-    char buf[LIB_PATH_MAX];
-    ASSERT_EQ(call(LIB_GROUP_MODULE, LIB_CMD_MODULE_PATH, buf), 0);
+    char buf[BRODIX1D_LIB_PATH_MAX];
+    ASSERT_EQ(call(BRODIX1D_LIB_GROUP_MODULE, BRODIX1D_LIB_CMD_MODULE_PATH, buf), 0);
     const std::filesystem::path reported(std::string{buf});
     EXPECT_TRUE(reported.is_absolute()) << reported;
     std::error_code ec;

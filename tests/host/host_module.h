@@ -66,7 +66,7 @@ protected:
             ADD_FAILURE() << "the handshake was refused";
             return nullptr;
         }
-        lib_request req{LIB_GROUP_MODULE, LIB_CMD_INFO, nullptr};
+        lib_request req{BRODIX1D_LIB_GROUP_MODULE, BRODIX1D_LIB_CMD_INFO, nullptr};
         if (module.function()(&req) != 0) {
             ADD_FAILURE() << "(0, 17) was refused after the handshake";
             return nullptr;

@@ -42,7 +42,7 @@ TEST_F(TwoProcesses, EachHasItsOwnClosedHandshakeStateAndContexts) {
 using SecondProcess = host_module;
 
 TEST_F(SecondProcess, DISABLED_FindsTheModuleClosedAndItsContextsFresh) {
-    lib_request req{LIB_GROUP_MODULE, LIB_CMD_INFO, nullptr};
+    lib_request req{BRODIX1D_LIB_GROUP_MODULE, BRODIX1D_LIB_CMD_INFO, nullptr};
     EXPECT_EQ(module.function()(&req), -1) << "the parent's handshake does not open the child's module";
     unsigned char *info = open_and_get_info();
     ASSERT_NE(info, nullptr);

@@ -30,7 +30,7 @@ protected:
 TEST_F(TempnameEnvCommand, TmpComesFirst) {
     set_variable("TMP", (dir_ / "tmp").string());
     set_variable("TEMP", (dir_ / "temp").string());
-    char out[LIB_PATH_MAX];
+    char out[BRODIX1D_LIB_PATH_MAX];
     ASSERT_EQ(tempname_env(out, 1), 0);
     EXPECT_EQ(std::string(out).substr(0, in("tmp").size()), in("tmp"));
     expect_bare_name(std::string(out).substr(in("tmp").size()));
@@ -42,7 +42,7 @@ TEST_F(TempnameEnvCommand, TmpComesFirst) {
 TEST_F(TempnameEnvCommand, TempWhenTmpIsUnset) {
     set_variable("TMP", std::nullopt);
     set_variable("TEMP", (dir_ / "temp").string());
-    char out[LIB_PATH_MAX];
+    char out[BRODIX1D_LIB_PATH_MAX];
     ASSERT_EQ(tempname_env(out, 1), 0);
     EXPECT_EQ(std::string(out).substr(0, in("temp").size()), in("temp"));
 }
@@ -51,7 +51,7 @@ TEST_F(TempnameEnvCommand, CurrentDirectoryWhenNeitherIsSet) {
     set_variable("TMP", std::nullopt);
     set_variable("TEMP", std::nullopt);
     std::filesystem::current_path(dir_ / "cwd");
-    char out[LIB_PATH_MAX];
+    char out[BRODIX1D_LIB_PATH_MAX];
     ASSERT_EQ(tempname_env(out, 1), 0);
     EXPECT_EQ(std::string(out).substr(0, in("cwd").size()), in("cwd"));
     EXPECT_EQ(std::filesystem::current_path(), dir_ / "cwd");
@@ -61,7 +61,7 @@ TEST_F(TempnameEnvCommand, CurrentDirectoryWhenNeitherIsSet) {
 TEST_F(TempnameEnvCommand, EmptyTmpFailsWithoutLookingAtTemp) {
     set_variable("TMP", "");
     set_variable("TEMP", (dir_ / "temp").string());
-    char out[LIB_PATH_MAX];
+    char out[BRODIX1D_LIB_PATH_MAX];
     EXPECT_EQ(tempname_env(out, 1), -1);
     EXPECT_EQ(
         errors(),
@@ -70,14 +70,14 @@ TEST_F(TempnameEnvCommand, EmptyTmpFailsWithoutLookingAtTemp) {
 
 TEST_F(TempnameEnvCommand, MissingTmpDirectoryFailsAtPointTwo) {
     set_variable("TMP", (dir_ / "missing").string());
-    char out[LIB_PATH_MAX];
+    char out[BRODIX1D_LIB_PATH_MAX];
     EXPECT_EQ(tempname_env(out, 0), -1);
     EXPECT_EQ(errors(), (error_list{{"A0003:0044", 2}, {"A0004:0127", 3}, {"A0004:0128", 2}}));
 }
 
 TEST_F(TempnameEnvCommand, TmpLongerThanAPathBufferIsNeverCopied) {
     set_variable("TMP", (dir_ / std::string(300, 'x')).string());
-    char out[LIB_PATH_MAX] = "untouched";
+    char out[BRODIX1D_LIB_PATH_MAX] = "untouched";
     EXPECT_EQ(tempname_env(out, 1), -1);
     EXPECT_EQ(errors(), (error_list{{"A0004:0128", 2}}));
     EXPECT_STREQ(out, "untouched");
@@ -106,7 +106,7 @@ TEST_F(TempnameEnvCommand, TmpdirAfterTmpAndTemp) {
         set_variable("TMP", value(c.tmp));
         set_variable("TEMP", value(c.temp));
         set_variable("TMPDIR", value(c.tmpdir));
-        char out[LIB_PATH_MAX];
+        char out[BRODIX1D_LIB_PATH_MAX];
         ASSERT_EQ(tempname_env(out, 1), 0) << c.chosen;
         EXPECT_EQ(std::string(out).substr(0, in(c.chosen).size()), in(c.chosen));
         expect_bare_name(std::string(out).substr(in(c.chosen).size()));
@@ -118,7 +118,7 @@ TEST_F(TempnameEnvCommand, MissingTmpdirFailsAtPointTwo) {
     set_variable("TMP", std::nullopt);
     set_variable("TEMP", std::nullopt);
     set_variable("TMPDIR", (dir_ / "missing").string());
-    char out[LIB_PATH_MAX];
+    char out[BRODIX1D_LIB_PATH_MAX];
     EXPECT_EQ(tempname_env(out, 0), -1);
     EXPECT_EQ(errors(), (error_list{{"A0003:0044", 2}, {"A0004:0127", 3}, {"A0004:0128", 2}}));
 }
@@ -129,7 +129,7 @@ TEST_F(TempnameEnvCommand, TmpdirIsNotLookedAtOnWindows) {
     set_variable("TEMP", std::nullopt);
     set_variable("TMPDIR", (dir_ / "tmpdir").string());
     std::filesystem::current_path(dir_ / "cwd");
-    char out[LIB_PATH_MAX];
+    char out[BRODIX1D_LIB_PATH_MAX];
     const int rc = tempname_env(out, 1);
     std::filesystem::current_path(saved_cwd_);
     ASSERT_EQ(rc, 0);
@@ -143,7 +143,7 @@ TEST_F(TempnameEnvCommand, TmpInAnyLetterCase) {
     set_variable("TMP", std::nullopt);
     set_variable("TEMP", std::nullopt);
     set_variable("tmp", (dir_ / "tmp").string());
-    char out[LIB_PATH_MAX];
+    char out[BRODIX1D_LIB_PATH_MAX];
     const int rc = tempname_env(out, 1);
     set_variable("tmp", std::nullopt);
     ASSERT_EQ(rc, 0);

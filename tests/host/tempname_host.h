@@ -140,12 +140,12 @@ protected:
 
     std::int32_t tempname(const std::string &dir, char *out, std::int8_t full) {
         tempname_args a{dir.c_str(), out, full};
-        return session_.call(LIB_GROUP_SERVICE, LIB_CMD_TEMPNAME, &a);
+        return session_.call(BRODIX1D_LIB_GROUP_SERVICE, BRODIX1D_LIB_CMD_TEMPNAME, &a);
     }
 
     std::int32_t tempname_env(char *out, std::int8_t full) {
         tempname_env_args a{out, full};
-        return session_.call(LIB_GROUP_SERVICE, LIB_CMD_TEMPNAME_ENV, &a);
+        return session_.call(BRODIX1D_LIB_GROUP_SERVICE, BRODIX1D_LIB_CMD_TEMPNAME_ENV, &a);
     }
 
     // Checks the shape of a bare name: TMX, a candidate character, a process-number character, a dot, three more.

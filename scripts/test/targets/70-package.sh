@@ -1,10 +1,12 @@
 # package: the Debian package as a consumer gets it.  A plain Release build with the tests off (it needs nothing
-# but a compiler and CMake) in its own folder, `cpack -G DEB`, the package's contents and metadata, then the
-# package unpacked into a scratch root with `dpkg -x`: the README's C host built against it through find_package
-# and through pkg-config and run, the installed brodix and the installed Python binding.  Last, the Python
+# but a compiler and CMake) in its own folder, configured with another python3 first on PATH (one that knows
+# nothing of Debian's layout), `cpack -G DEB`, the package's contents and metadata, then the package unpacked
+# into a scratch root with `dpkg -x`: the README's C host built against it through find_package and through
+# pkg-config and run, the installed brodix and the installed Python binding.  As root, the package is installed
+# with dpkg, imported by the system's python3 and purged, and nothing of it may be left.  Last, the Python
 # binding's own tests against the module of that build.  Each check counts as one case; the Python tests count
 # as unittest counts them.
-register_target package target_package g++ cmake ninja-build dpkg-dev file pkgconf python3
+register_target package target_package g++ cmake ninja-build dpkg-dev file pkgconf python3 groff-base
 
 package_check() {  # package_check WHAT COMMAND...: one case, passed when the command succeeds
     local what="$1"
@@ -41,6 +43,87 @@ package_contains() {  # package_contains DEB REGEX...: every REGEX matches a pat
     done
 }
 
+# The control file's description: the summary, then lines that start with a space and fit 80 columns, paragraphs
+# separated by " .".
+package_description_ok() {
+    local description
+    description="$(dpkg-deb -f "$1" Description)" || return 1
+    echo "$description"
+    awk 'NR == 1 { if (length($0) > 80 || $0 == "") bad = 1; next }
+         { if (substr($0, 1, 1) != " " || length($0) > 80) { print "bad line: " $0; bad = 1 } }
+         $0 == " ." { paragraphs++ }
+         END { exit bad || !paragraphs }' <<<"$description"
+}
+
+# The manual page is compressed with gzip -9n: a valid stream, no file name and no time stamp in its header.
+package_manual_ok() {
+    local page="$1/usr/share/man/man1/brodix.1.gz"
+    gzip -t "$page" || return 1
+    [ ! -e "$1/usr/share/man/man1/brodix.1" ] || { echo "uncompressed page too"; return 1; }
+    # Header: 1f 8b 08, flags (bit 3: file name), 4 bytes of time.
+    local header
+    header="$(od -An -tx1 -N8 "$page" | tr -d ' \n')"
+    echo "gzip header $header"
+    [ "${header:0:6}" = 1f8b08 ] && [ "${header:6:2}" = 00 ] && [ "${header:8:8}" = 00000000 ]
+}
+
+# A python3 that knows nothing of Debian's install layout (no deb_system or posix_local scheme), first on PATH
+# while the package is configured: it must not decide where the binding goes.
+package_foreign_python() {
+    local dir="$1"
+    mkdir -p "$dir/site"
+    cat >"$dir/site/sitecustomize.py" <<'PY'
+import sysconfig
+_names = sysconfig.get_scheme_names
+sysconfig.get_scheme_names = lambda: tuple(n for n in _names() if n not in ("deb_system", "posix_local"))
+PY
+    cat >"$dir/python3" <<SH
+#!/bin/sh
+PYTHONPATH="$dir/site" exec /usr/bin/python3 "\$@"
+SH
+    chmod 755 "$dir/python3"
+    ln -sf python3 "$dir/python"
+}
+
+package_wait_for_dpkg() {  # another apt or dpkg run holds the lock: wait up to ten minutes
+    local i
+    for i in $(seq 600); do
+        pgrep -x apt-get >/dev/null || pgrep -x dpkg >/dev/null || pgrep -x apt >/dev/null || return 0
+        sleep 1
+    done
+    return 1
+}
+
+# Installs the package, imports the binding with the system's python3 (which writes its byte code as root), then
+# purges it: not one of the package's files or folders may be left, byte code included.
+package_install_purge_ok() {
+    local deb="$1" listing ours rc=0
+    listing="$(dpkg-deb -c "$deb" | awk '{print substr($NF, 2)}' | sed 's,/$,,' | grep -v '^$')" || return 1
+    # The package's own folders and files: those that did not exist before it was installed.
+    ours="$(while read -r path; do [ -e "$path" ] || echo "$path"; done <<<"$listing")"
+    package_wait_for_dpkg || { echo "dpkg stays busy"; return 1; }
+    dpkg -i "$deb" || { dpkg --purge brodix1d; return 1; }
+    local out
+    out="$(cd / && env -u BRODIX1D_MODULE -u PYTHONPATH /usr/bin/python3 -c '
+import brodix1d
+with brodix1d.Module() as m:
+    print(brodix1d.__file__, m.module_path(), brodix1d.__version__, "%04X" % m.file_crc("/usr/share/doc/brodix1d/copyright", 0))
+')" || rc=1
+    echo "import: $out"
+    grep -q '^/usr/lib/python3/dist-packages/brodix1d/__init__.py /usr/lib/.*libbrodix1d.so ' <<<"$out" || rc=1
+    [ -d /usr/lib/python3/dist-packages/brodix1d/__pycache__ ] || { echo "no byte code was written"; rc=1; }
+    package_wait_for_dpkg
+    dpkg --purge brodix1d || rc=1
+    local left
+    left="$(while read -r path; do [ -n "$path" ] && [ -e "$path" ] && echo "$path"; done <<<"$ours")"
+    if [ -n "$left" ]; then
+        echo "left after purge:"
+        echo "$left"
+        rc=1
+    fi
+    return $rc
+}
+
 package_depends_ok() {  # dpkg-shlibdeps found the C and C++ runtimes
     local depends
     depends="$(dpkg-deb -f "$1" Depends)" || return 1
@@ -56,9 +139,12 @@ target_package() {
     : >"$package_log"
     local python=python3
     [ -x /usr/bin/python3 ] && python=/usr/bin/python3
+    local foreign="$root/build/package-python"
+    rm -rf "$foreign"
+    package_foreign_python "$foreign"
 
-    if ! { cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRODIX1D_TESTS=OFF -DBRODIX1D_BENCH=OFF \
-            -DCMAKE_INSTALL_PREFIX=/usr -DPython3_EXECUTABLE="$python" &&
+    if ! { PATH="$foreign:$PATH" cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRODIX1D_TESTS=OFF \
+            -DBRODIX1D_BENCH=OFF -DCMAKE_INSTALL_PREFIX=/usr &&
             cmake --build "$dir" -j "$jobs" &&
             rm -f "$dir"/*.deb && (cd "$dir" && cpack -G DEB); } >>"$package_log" 2>&1; then
         tail -n 60 "$package_log" >&2
@@ -70,9 +156,12 @@ target_package() {
     deb="$(ls "$dir"/*.deb)"
     package_check "contents" package_contains "$deb" '^\./usr/lib/([^/]+/)?libbrodix1d\.so$' '^\./usr/bin/brodix$' \
         '^\./usr/include/brodix1d\.h$' '/cmake/brodix1d/brodix1d-config\.cmake$' '/pkgconfig/brodix1d\.pc$' \
-        '^\./usr/share/doc/brodix1d/copyright$' '^\./usr/lib/python3/dist-packages/brodix1d/__init__\.py$'
+        '^\./usr/share/doc/brodix1d/copyright$' '^\./usr/lib/python3/dist-packages/brodix1d/__init__\.py$' \
+        '^\./usr/share/man/man1/brodix\.1\.gz$'
     package_check "file modes" package_modes_ok "$deb"
     package_check "dependencies" package_depends_ok "$deb"
+    package_check "description" package_description_ok "$deb"
+    package_check "maintainer scripts" bash -c 'dpkg-deb -I "$1" | grep -q " prerm" && dpkg-deb -I "$1" | grep -q " postinst"' _ "$deb"
 
     # The unpacked package, checked by tests/cli/install_test.cmake (one case per "ok:" line it prints).
     local scratch="$root/$dir/root" out
@@ -90,6 +179,18 @@ target_package() {
     else
         package_fail=$((package_fail + 1))
         package_problems+="dpkg -x; "
+    fi
+    package_check "compressed manual page" package_manual_ok "$scratch"
+
+    # Installed for real, imported and purged: only as root, and only where no brodix1d package is installed
+    # already (it would be replaced and then removed).
+    local skipped_install=0
+    if [ "$(id -u)" -eq 0 ] && command -v dpkg >/dev/null && ! dpkg-query -W -f '${Status}' brodix1d 2>/dev/null |
+        grep -q 'installed'; then
+        package_check "install, import, purge" package_install_purge_ok "$deb"
+    else
+        echo "package: install and purge skipped (not root, or a brodix1d package is installed)" >>"$package_log"
+        skipped_install=1
     fi
 
     # The Python binding's tests, with the system python3, against the module of this build.
@@ -112,5 +213,6 @@ target_package() {
         grep -E 'failed|FAIL|ERROR|Error|missing|expected' "$package_log" | tail -n 40 >&2
         echo "full log: $package_log" >&2
     fi
-    report "$target" "$package_pass" "$package_fail" "$skipped" "$(since "$start")" "${package_problems%; }"
+    report "$target" "$package_pass" "$package_fail" "$((skipped + skipped_install))" "$(since "$start")" \
+        "${package_problems%; }"
 }

@@ -21,17 +21,17 @@ int main(int argc, char **argv) {
     if (lib_call == NULL) return 1;
 
     lib_module_handle handle = module; /* the handshake proves that we loaded the module */
-    lib_request hello = {LIB_GROUP_MODULE, LIB_CMD_HANDSHAKE, &handle};
+    lib_request hello = {BRODIX1D_LIB_GROUP_MODULE, BRODIX1D_LIB_CMD_HANDSHAKE, &handle};
     if (lib_call(&hello) != 0) return 1;
 
     int32_t crc = 0;
     file_crc_args args = {argv[1], 0, &crc}; /* mode 0: CRC-16/XMODEM */
-    lib_request request = {LIB_GROUP_SERVICE, LIB_CMD_FILE_CRC, &args};
+    lib_request request = {BRODIX1D_LIB_GROUP_SERVICE, BRODIX1D_LIB_CMD_FILE_CRC, &args};
     int status = 0;
     if (lib_call(&request) == 0) {
         printf("%04X\n", (unsigned)crc);
     } else {
-        lib_request info = {LIB_GROUP_MODULE, LIB_CMD_INFO, NULL};
+        lib_request info = {BRODIX1D_LIB_GROUP_MODULE, BRODIX1D_LIB_CMD_INFO, NULL};
         if (lib_call(&info) == 0) {
             const diag_context *ctx = ((const lib_info *)info.arg)->ctx_current;
             for (int i = 0; i < ctx->err_count && i < 5; ++i)

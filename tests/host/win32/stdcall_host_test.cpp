@@ -41,32 +41,32 @@ protected:
 };
 
 TEST_F(StdcallHost, RefusedCallsRemoveTheirArgument) {
-    std::array<unsigned char, LIB_PATH_MAX> area{};
-    EXPECT_EQ(call(LIB_GROUP_MODULE, LIB_CMD_INFO, area.data()), -1);  // before the handshake
+    std::array<unsigned char, BRODIX1D_LIB_PATH_MAX> area{};
+    EXPECT_EQ(call(BRODIX1D_LIB_GROUP_MODULE, BRODIX1D_LIB_CMD_INFO, area.data()), -1);  // before the handshake
     lib_module_handle wrong = nullptr;
-    EXPECT_EQ(call(LIB_GROUP_MODULE, LIB_CMD_HANDSHAKE, &wrong), -1);
+    EXPECT_EQ(call(BRODIX1D_LIB_GROUP_MODULE, BRODIX1D_LIB_CMD_HANDSHAKE, &wrong), -1);
     lib_module_handle right = module;
-    ASSERT_EQ(call(LIB_GROUP_MODULE, LIB_CMD_HANDSHAKE, &right), 0);
+    ASSERT_EQ(call(BRODIX1D_LIB_GROUP_MODULE, BRODIX1D_LIB_CMD_HANDSHAKE, &right), 0);
     EXPECT_EQ(call(5, 1, area.data()), -1);  // outside the command table
-    EXPECT_EQ(call(LIB_GROUP_SERVICE, 126, area.data()), -1);
+    EXPECT_EQ(call(BRODIX1D_LIB_GROUP_SERVICE, 126, area.data()), -1);
     std::int32_t crc = 0;
     file_crc_args missing{"Z:\\no such folder\\no such file", 0, &crc};
-    EXPECT_EQ(call(LIB_GROUP_SERVICE, LIB_CMD_FILE_CRC, &missing), -1);
+    EXPECT_EQ(call(BRODIX1D_LIB_GROUP_SERVICE, BRODIX1D_LIB_CMD_FILE_CRC, &missing), -1);
 }
 
 TEST_F(StdcallHost, ServedCallsRemoveTheirArgument) {
     lib_module_handle handle = module;
-    ASSERT_EQ(call(LIB_GROUP_MODULE, LIB_CMD_HANDSHAKE, &handle), 0);
+    ASSERT_EQ(call(BRODIX1D_LIB_GROUP_MODULE, BRODIX1D_LIB_CMD_HANDSHAKE, &handle), 0);
 
-    ASSERT_EQ(call(LIB_GROUP_MODULE, LIB_CMD_INFO, nullptr), 0);
+    ASSERT_EQ(call(BRODIX1D_LIB_GROUP_MODULE, BRODIX1D_LIB_CMD_INFO, nullptr), 0);
     ASSERT_NE(last_arg, nullptr);
     const auto *info = static_cast<const unsigned char *>(last_arg);
     void *ctx_current = nullptr;
     std::memcpy(&ctx_current, info + 32, 4);  // the 4-byte pointer at offset 32
     EXPECT_NE(ctx_current, nullptr);
 
-    std::array<char, LIB_PATH_MAX> path{};
-    ASSERT_EQ(call(LIB_GROUP_MODULE, LIB_CMD_MODULE_PATH, path.data()), 0);
+    std::array<char, BRODIX1D_LIB_PATH_MAX> path{};
+    ASSERT_EQ(call(BRODIX1D_LIB_GROUP_MODULE, BRODIX1D_LIB_CMD_MODULE_PATH, path.data()), 0);
     const std::string name(path.data());
     ASSERT_GE(name.size(), 12u);
     std::string file_name = name.substr(name.size() - 12);
@@ -76,26 +76,26 @@ TEST_F(StdcallHost, ServedCallsRemoveTheirArgument) {
     const unsigned char key[8] = {0x13, 0x34, 0x57, 0x79, 0x9B, 0xBC, 0xDF, 0xF1};
     const unsigned char iv[8] = {};
     unsigned char buffer[16] = "sixteen bytes!!";
-    des_args encrypt{buffer, 16, key, iv, DES_MODE_CBC, DES_ENCRYPT};
-    ASSERT_EQ(call(LIB_GROUP_MODULE, LIB_CMD_CIPHER, &encrypt), 0);
+    des_args encrypt{buffer, 16, key, iv, BRODIX1D_DES_MODE_CBC, BRODIX1D_DES_ENCRYPT};
+    ASSERT_EQ(call(BRODIX1D_LIB_GROUP_MODULE, BRODIX1D_LIB_CMD_CIPHER, &encrypt), 0);
     EXPECT_NE(std::memcmp(buffer, "sixteen bytes!!", 16), 0);
-    des_args decrypt{buffer, 16, key, iv, DES_MODE_CBC, DES_DECRYPT};
-    ASSERT_EQ(call(LIB_GROUP_MODULE, LIB_CMD_CIPHER, &decrypt), 0);
+    des_args decrypt{buffer, 16, key, iv, BRODIX1D_DES_MODE_CBC, BRODIX1D_DES_DECRYPT};
+    ASSERT_EQ(call(BRODIX1D_LIB_GROUP_MODULE, BRODIX1D_LIB_CMD_CIPHER, &decrypt), 0);
     EXPECT_EQ(std::memcmp(buffer, "sixteen bytes!!", 16), 0);
 
     brodix1d::testing::temp_dir dir;
     const std::string file = dir.write("digits.txt", "123456789").string();
     std::int32_t crc = 0;
     file_crc_args crc_args{file.c_str(), 0, &crc};
-    EXPECT_EQ(call(LIB_GROUP_SERVICE, LIB_CMD_FILE_CRC, &crc_args), 0);
+    EXPECT_EQ(call(BRODIX1D_LIB_GROUP_SERVICE, BRODIX1D_LIB_CMD_FILE_CRC, &crc_args), 0);
 
     const std::string folder = dir.path().string();
-    std::array<char, LIB_PATH_MAX> out{};
+    std::array<char, BRODIX1D_LIB_PATH_MAX> out{};
     tempname_args temp{folder.c_str(), out.data(), 0};
-    EXPECT_EQ(call(LIB_GROUP_SERVICE, LIB_CMD_TEMPNAME, &temp), 0);
+    EXPECT_EQ(call(BRODIX1D_LIB_GROUP_SERVICE, BRODIX1D_LIB_CMD_TEMPNAME, &temp), 0);
     EXPECT_EQ(std::strlen(out.data()), 9u);
     tempname_env_args temp_env{out.data(), 1};
-    EXPECT_EQ(call(LIB_GROUP_SERVICE, LIB_CMD_TEMPNAME_ENV, &temp_env), 0);
+    EXPECT_EQ(call(BRODIX1D_LIB_GROUP_SERVICE, BRODIX1D_LIB_CMD_TEMPNAME_ENV, &temp_env), 0);
 }
 
 // The measure itself: a callee that leaves its argument behind is seen.

@@ -37,7 +37,7 @@ class DesCommandLength : public ::testing::TestWithParam<length_case> {};
 TEST_P(DesCommandLength, ProcessesWholeBlocksOnlyAndLeavesTheTailAlone) {
     const length_case c = GetParam();
     bytes buf = kText;
-    EXPECT_EQ(command(buf, c.length, kKey, kIv, DES_MODE_ECB, DES_ENCRYPT), 0);
+    EXPECT_EQ(command(buf, c.length, kKey, kIv, BRODIX1D_DES_MODE_ECB, BRODIX1D_DES_ENCRYPT), 0);
     EXPECT_EQ(slice(buf, 0, c.processed), slice(kEcb, 0, c.processed));
     EXPECT_EQ(slice(buf, c.processed, buf.size()), slice(kText, c.processed, kText.size()));
 }
@@ -49,9 +49,9 @@ INSTANTIATE_TEST_SUITE_P(Lengths, DesCommandLength,
 TEST(DesCommand, NegativeLengthProcessesNothing) {
     for (const std::int32_t length : {-1, -8, -13, INT32_MIN}) {
         bytes buf = kText;
-        EXPECT_EQ(command(buf, length, kKey, kIv, DES_MODE_ECB, DES_ENCRYPT), 0) << length;
+        EXPECT_EQ(command(buf, length, kKey, kIv, BRODIX1D_DES_MODE_ECB, BRODIX1D_DES_ENCRYPT), 0) << length;
         EXPECT_EQ(buf, kText) << length;
-        EXPECT_EQ(command(buf, length, kKey, kIv, DES_MODE_CBC, DES_DECRYPT), 0) << length;
+        EXPECT_EQ(command(buf, length, kKey, kIv, BRODIX1D_DES_MODE_CBC, BRODIX1D_DES_DECRYPT), 0) << length;
         EXPECT_EQ(buf, kText) << length;
     }
 }
@@ -61,7 +61,9 @@ TEST(DesCommand, ParityModeChangesNothingTheHostSees) {
     bytes key = {0x00, 0x03, 0xFF, 0x11, 0x22, 0x44, 0x88, 0x7E};  // every byte of even parity
     const bytes key_before = key;
     const bytes iv_before = kIv;
-    EXPECT_EQ(command(buf, static_cast<std::int32_t>(buf.size()), key, kIv, DES_MODE_PARITY, DES_ENCRYPT), 0);
+    EXPECT_EQ(
+        command(buf, static_cast<std::int32_t>(buf.size()), key, kIv, BRODIX1D_DES_MODE_PARITY, BRODIX1D_DES_ENCRYPT),
+        0);
     EXPECT_EQ(buf, kText);
     EXPECT_EQ(key, key_before);
     EXPECT_EQ(kIv, iv_before);
@@ -70,7 +72,7 @@ TEST(DesCommand, ParityModeChangesNothingTheHostSees) {
 TEST(DesCommand, ModesOtherThanParityAndCbcRunEcb) {
     for (const std::int32_t mode : {1, 3, -1, 0x7FFFFFFF}) {
         bytes buf = kText;
-        EXPECT_EQ(command(buf, 24, kKey, kIv, mode, DES_ENCRYPT), 0) << mode;
+        EXPECT_EQ(command(buf, 24, kKey, kIv, mode, BRODIX1D_DES_ENCRYPT), 0) << mode;
         EXPECT_EQ(buf, kEcb) << mode;
     }
 }
@@ -78,7 +80,7 @@ TEST(DesCommand, ModesOtherThanParityAndCbcRunEcb) {
 TEST(DesCommand, AnyNonZeroDirectionDecryptsInEcb) {
     for (const std::int32_t direction : {1, 2, -1}) {
         bytes buf = kEcb;
-        EXPECT_EQ(command(buf, 24, kKey, kIv, DES_MODE_ECB, direction), 0) << direction;
+        EXPECT_EQ(command(buf, 24, kKey, kIv, BRODIX1D_DES_MODE_ECB, direction), 0) << direction;
         EXPECT_EQ(buf, kText) << direction;
     }
 }
@@ -86,7 +88,7 @@ TEST(DesCommand, AnyNonZeroDirectionDecryptsInEcb) {
 TEST(DesCommand, CbcDirectionOtherThanZeroOrOneLeavesTheBuffer) {
     for (const std::int32_t direction : {2, -1}) {
         bytes buf = kText;
-        EXPECT_EQ(command(buf, 24, kKey, kIv, DES_MODE_CBC, direction), 0) << direction;
+        EXPECT_EQ(command(buf, 24, kKey, kIv, BRODIX1D_DES_MODE_CBC, direction), 0) << direction;
         EXPECT_EQ(buf, kText) << direction;
     }
 }
@@ -95,23 +97,23 @@ TEST(DesCommand, CbcLeavesTheHostKeyAndIvAsTheyWere) {
     bytes buf = kText;
     const bytes key = kKey;
     const bytes iv = kIv;
-    EXPECT_EQ(command(buf, 24, key, iv, DES_MODE_CBC, DES_ENCRYPT), 0);
+    EXPECT_EQ(command(buf, 24, key, iv, BRODIX1D_DES_MODE_CBC, BRODIX1D_DES_ENCRYPT), 0);
     EXPECT_NE(buf, kText);
     EXPECT_EQ(key, kKey);
     EXPECT_EQ(iv, kIv);
     // Decrypting with the same, unchanged IV gives the text back.
-    EXPECT_EQ(command(buf, 24, key, iv, DES_MODE_CBC, DES_DECRYPT), 0);
+    EXPECT_EQ(command(buf, 24, key, iv, BRODIX1D_DES_MODE_CBC, BRODIX1D_DES_DECRYPT), 0);
     EXPECT_EQ(buf, kText);
 }
 
 TEST(DesCommand, ParityBitsOfTheKeyDoNotMatter) {
     bytes flipped = kKey;
     for (auto &k : flipped) k ^= 0x01;
-    for (const std::int32_t mode : {DES_MODE_ECB, DES_MODE_CBC}) {
+    for (const std::int32_t mode : {BRODIX1D_DES_MODE_ECB, BRODIX1D_DES_MODE_CBC}) {
         bytes a = kText;
         bytes b = kText;
-        EXPECT_EQ(command(a, 24, kKey, kIv, mode, DES_ENCRYPT), 0);
-        EXPECT_EQ(command(b, 24, flipped, kIv, mode, DES_ENCRYPT), 0);
+        EXPECT_EQ(command(a, 24, kKey, kIv, mode, BRODIX1D_DES_ENCRYPT), 0);
+        EXPECT_EQ(command(b, 24, flipped, kIv, mode, BRODIX1D_DES_ENCRYPT), 0);
         EXPECT_EQ(a, b) << mode;
     }
 }
@@ -122,7 +124,7 @@ TEST(DesCommand, ReadsAKeyAndIvAtAnyAlignment) {
     std::copy(kKey.begin(), kKey.end(), key.begin() + 1);
     std::copy(kIv.begin(), kIv.end(), iv.begin() + 1);
     std::copy(kText.begin(), kText.end(), buf.begin() + 1);
-    const des_args args{buf.data() + 1, 24, key.data() + 1, iv.data() + 1, DES_MODE_ECB, DES_ENCRYPT};
+    const des_args args{buf.data() + 1, 24, key.data() + 1, iv.data() + 1, BRODIX1D_DES_MODE_ECB, BRODIX1D_DES_ENCRYPT};
     EXPECT_EQ(des_command(&args), 0);
     EXPECT_EQ(slice(buf, 1, 25), kEcb);
     EXPECT_EQ(buf[0], 0);

@@ -28,10 +28,10 @@ TEST(DesKnownAnswers, EveryVectorEncryptsAndDecryptsBack) {
     ASSERT_FALSE(vectors.empty());
     std::size_t checked = 0;
     for (const auto &v : vectors) {
-        const std::int32_t mode = v.section == "message-cbc" ? DES_MODE_CBC : DES_MODE_ECB;
+        const std::int32_t mode = v.section == "message-cbc" ? BRODIX1D_DES_MODE_CBC : BRODIX1D_DES_MODE_ECB;
         SCOPED_TRACE(v.section + " key " + ::testing::PrintToString(v.key));
-        EXPECT_EQ(run(v.plain, v.key, v.iv, mode, DES_ENCRYPT), v.cipher);
-        EXPECT_EQ(run(v.cipher, v.key, v.iv, mode, DES_DECRYPT), v.plain);
+        EXPECT_EQ(run(v.plain, v.key, v.iv, mode, BRODIX1D_DES_ENCRYPT), v.cipher);
+        EXPECT_EQ(run(v.cipher, v.key, v.iv, mode, BRODIX1D_DES_DECRYPT), v.plain);
         ++checked;
     }
     // Every section of the file took part.
@@ -46,11 +46,13 @@ TEST(DesKnownAnswers, MessageCbcChainsFromTheHostIvOnEveryCall) {
     const auto v = des_kat::section("message-cbc").at(0);
     const bytes first(v.plain.begin(), v.plain.begin() + 8);
     const bytes rest(v.plain.begin() + 8, v.plain.end());
-    EXPECT_EQ(run(first, v.key, v.iv, DES_MODE_CBC, DES_ENCRYPT), bytes(v.cipher.begin(), v.cipher.begin() + 8));
+    EXPECT_EQ(run(first, v.key, v.iv, BRODIX1D_DES_MODE_CBC, BRODIX1D_DES_ENCRYPT),
+              bytes(v.cipher.begin(), v.cipher.begin() + 8));
     const bytes chained_from_block_1(v.cipher.begin(), v.cipher.begin() + 8);
-    EXPECT_EQ(run(rest, v.key, chained_from_block_1, DES_MODE_CBC, DES_ENCRYPT),
+    EXPECT_EQ(run(rest, v.key, chained_from_block_1, BRODIX1D_DES_MODE_CBC, BRODIX1D_DES_ENCRYPT),
               bytes(v.cipher.begin() + 8, v.cipher.end()));
-    EXPECT_NE(run(rest, v.key, v.iv, DES_MODE_CBC, DES_ENCRYPT), bytes(v.cipher.begin() + 8, v.cipher.end()));
+    EXPECT_NE(run(rest, v.key, v.iv, BRODIX1D_DES_MODE_CBC, BRODIX1D_DES_ENCRYPT),
+              bytes(v.cipher.begin() + 8, v.cipher.end()));
 }
 
 }  // namespace

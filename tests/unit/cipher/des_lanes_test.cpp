@@ -30,7 +30,7 @@ bytes reference(bytes text, const bytes &key, const bytes &iv, std::int32_t mode
     std::memcpy(chain, iv.data(), 8);
     for (std::size_t at = 0; at + 8 <= text.size(); at += 8) {
         unsigned char *block = text.data() + at;
-        if (mode != DES_MODE_CBC) {
+        if (mode != BRODIX1D_DES_MODE_CBC) {
             des_block(req, block);
         } else if (direction == 0) {
             for (unsigned k = 0; k < 8; ++k) block[k] ^= chain[k];
@@ -90,11 +90,11 @@ TEST_P(DesLanes, KnownAnswers) {
     ASSERT_FALSE(vectors.empty());
     const bytes zero_iv(8, 0);
     for (const auto &v : vectors) {
-        const std::int32_t mode = v.section == "message-cbc" ? DES_MODE_CBC : DES_MODE_ECB;
+        const std::int32_t mode = v.section == "message-cbc" ? BRODIX1D_DES_MODE_CBC : BRODIX1D_DES_MODE_ECB;
         const bytes &iv = v.iv.empty() ? zero_iv : v.iv;
         SCOPED_TRACE(v.section + " key " + ::testing::PrintToString(v.key));
-        EXPECT_EQ(command(v.plain, v.key, iv, mode, DES_ENCRYPT), v.cipher);
-        EXPECT_EQ(command(v.cipher, v.key, iv, mode, DES_DECRYPT), v.plain);
+        EXPECT_EQ(command(v.plain, v.key, iv, mode, BRODIX1D_DES_ENCRYPT), v.cipher);
+        EXPECT_EQ(command(v.cipher, v.key, iv, mode, BRODIX1D_DES_DECRYPT), v.plain);
     }
 }
 
@@ -102,8 +102,9 @@ struct work {
     std::int32_t mode;
     std::int32_t direction;
 };
-constexpr work kWork[] = {{DES_MODE_ECB, 0}, {DES_MODE_ECB, 1}, {3, 2}, {DES_MODE_CBC, 0}, {DES_MODE_CBC, 1},
-                          {DES_MODE_CBC, 2}, {DES_MODE_ECB, -1}};
+constexpr work kWork[] = {{BRODIX1D_DES_MODE_ECB, 0}, {BRODIX1D_DES_MODE_ECB, 1}, {3, 2},
+                          {BRODIX1D_DES_MODE_CBC, 0}, {BRODIX1D_DES_MODE_CBC, 1}, {BRODIX1D_DES_MODE_CBC, 2},
+                          {BRODIX1D_DES_MODE_ECB, -1}};
 
 // Every block count from 0 to 512 (one full batch of the widest form), so that every partial batch of every
 // form is reached; the length is not always a multiple of 8, so that the bytes after the last block are there to

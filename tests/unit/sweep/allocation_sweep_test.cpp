@@ -748,13 +748,13 @@ void open_module() {
     static int instance_token = 0;
     host::dll_entry(&instance_token, host::reason_process_attach);
     lib_module_handle handle = &instance_token;
-    lib_request req{LIB_GROUP_MODULE, LIB_CMD_HANDSHAKE, &handle};
+    lib_request req{BRODIX1D_LIB_GROUP_MODULE, BRODIX1D_LIB_CMD_HANDSHAKE, &handle};
     ASSERT_EQ(lib(&req), 0);
 }
 
 std::int32_t lib_file_crc(const char *path, std::int8_t mode, std::int32_t *result) {
     file_crc_args a{path, mode, result};
-    lib_request req{LIB_GROUP_SERVICE, LIB_CMD_FILE_CRC, &a};
+    lib_request req{BRODIX1D_LIB_GROUP_SERVICE, BRODIX1D_LIB_CMD_FILE_CRC, &a};
     return lib(&req);
 }
 
@@ -787,13 +787,13 @@ const sweep_case lib_cases[] = {
          std::uint8_t buffer[16] = {'b', 'r', 'o', 'd', 'i', 'x', 0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
          std::uint8_t original[16];
          std::memcpy(original, buffer, sizeof buffer);
-         des_args a{buffer, 16, key, iv, DES_MODE_CBC, DES_ENCRYPT};
-         lib_request req{LIB_GROUP_MODULE, LIB_CMD_CIPHER, &a};
+         des_args a{buffer, 16, key, iv, BRODIX1D_DES_MODE_CBC, BRODIX1D_DES_ENCRYPT};
+         lib_request req{BRODIX1D_LIB_GROUP_MODULE, BRODIX1D_LIB_CMD_CIPHER, &a};
          s.arm();
          const std::int32_t r = lib(&req);
          s.disarm();
          s.outcome(r == 0 && std::memcmp(buffer, original, 16) != 0, r == -1);
-         a.direction = DES_DECRYPT;
+         a.direction = BRODIX1D_DES_DECRYPT;
          if (r == 0) {
              ASSERT_EQ(lib(&req), 0);
              EXPECT_EQ(std::memcmp(buffer, original, 16), 0);
@@ -804,9 +804,9 @@ const sweep_case lib_cases[] = {
          open_module();
          const std::string dir = files().path().string();
          for (std::int8_t full : {std::int8_t{0}, std::int8_t{1}}) {
-             char out[LIB_PATH_MAX] = {};
+             char out[BRODIX1D_LIB_PATH_MAX] = {};
              tempname_args a{dir.c_str(), out, full};
-             lib_request req{LIB_GROUP_SERVICE, LIB_CMD_TEMPNAME, &a};
+             lib_request req{BRODIX1D_LIB_GROUP_SERVICE, BRODIX1D_LIB_CMD_TEMPNAME, &a};
              s.arm();
              const std::int32_t r = lib(&req);
              s.disarm();
@@ -817,9 +817,9 @@ const sweep_case lib_cases[] = {
     {"tempname_env",
      [](step &s) {
          open_module();
-         char out[LIB_PATH_MAX] = {};
+         char out[BRODIX1D_LIB_PATH_MAX] = {};
          tempname_env_args a{out, 1};
-         lib_request req{LIB_GROUP_SERVICE, LIB_CMD_TEMPNAME_ENV, &a};
+         lib_request req{BRODIX1D_LIB_GROUP_SERVICE, BRODIX1D_LIB_CMD_TEMPNAME_ENV, &a};
          s.arm();
          const std::int32_t r = lib(&req);
          s.disarm();
@@ -829,7 +829,7 @@ const sweep_case lib_cases[] = {
     {"info",
      [](step &s) {
          open_module();
-         lib_request req{LIB_GROUP_MODULE, LIB_CMD_INFO, nullptr};
+         lib_request req{BRODIX1D_LIB_GROUP_MODULE, BRODIX1D_LIB_CMD_INFO, nullptr};
          s.arm();
          const std::int32_t r = lib(&req);
          s.disarm();

@@ -1,0 +1,15 @@
+# CPack pre-build script of the Debian package: compresses every manual page in the staging folder with
+# gzip -9n (best compression, no name or time stamp), as Debian's packages ship them.
+if(NOT CPACK_GENERATOR STREQUAL "DEB")
+  return()
+endif()
+file(GLOB_RECURSE pages LIST_DIRECTORIES false "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*/share/man/man*/*")
+foreach(page IN LISTS pages)
+  if(page MATCHES "\\.gz$")
+    continue()
+  endif()
+  execute_process(COMMAND gzip -9nf "${page}" RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "gzip could not compress ${page}")
+  endif()
+endforeach()

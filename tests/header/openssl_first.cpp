@@ -1,0 +1,2 @@
+/* The same order compiled as C++. */
+#include "openssl_first.c"
