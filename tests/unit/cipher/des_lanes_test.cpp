@@ -15,6 +15,7 @@
 #include "cipher/des_command.h"
 #include "cipher/des_engine.h"
 #include "platform/cpu_features.h"
+#include "shifted_stack.h"
 
 namespace brodix1d {
 namespace {
@@ -176,6 +177,44 @@ TEST_P(DesLanes, LongAndUnalignedRunsEqualTheSingleBlockPath) {
         }
     }
 }
+
+#if BRODIX1D_SHIFTED_STACK
+struct shifted_call {
+    des_args args;
+    std::int32_t rc;
+};
+
+void command_on_this_stack(void *p) {
+    auto *c = static_cast<shifted_call *>(p);
+    c->rc = des_command(&c->args);
+}
+
+// The form's wide values on the stack stay safe whatever alignment the caller left: every shift of the stack
+// that the target's calling convention allows (on 32-bit Windows, any multiple of 4 bytes), at run lengths that
+// reach the short-run path, one partial batch and whole batches with a tail.
+TEST_P(DesLanes, RunsOnAStackOfAnyAlignment) {
+    std::mt19937_64 random(7);
+    const bytes key = {0x0E, 0x32, 0x92, 0x32, 0xEA, 0x6D, 0x0D, 0x73}, iv = {1, 2, 3, 4, 5, 6, 7, 8};
+    for (const std::size_t blocks : {1u, 5u, 24u, 130u, 600u}) {
+        bytes text(8 * blocks);
+        for (auto &b : text) b = static_cast<std::uint8_t>(random());
+        for (const work &w :
+             {work{DES_MODE_ECB, DES_ENCRYPT}, work{DES_MODE_ECB, DES_DECRYPT}, work{DES_MODE_CBC, DES_DECRYPT}}) {
+            const bytes want = reference(text, key, iv, w.mode, w.direction);
+            for (unsigned shift = 0; shift < 64; shift += testing::shifted_stack_step()) {
+                bytes buf = text;
+                shifted_call c{
+                    {buf.data(), static_cast<std::int32_t>(buf.size()), key.data(), iv.data(), w.mode, w.direction},
+                    -1};
+                testing::call_on_shifted_stack(command_on_this_stack, &c, shift);
+                EXPECT_EQ(c.rc, 0);
+                ASSERT_EQ(buf, want) << blocks << " blocks, mode " << w.mode << ", direction " << w.direction
+                                     << ", stack shifted by " << shift;
+            }
+        }
+    }
+}
+#endif
 
 INSTANTIATE_TEST_SUITE_P(Forms, DesLanes, ::testing::ValuesIn(all_forms),
                          [](const auto &p) { return name_of(p.param); });

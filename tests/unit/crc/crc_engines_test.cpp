@@ -14,6 +14,7 @@
 #include "crc/crc_tables.h"
 #include "crc_test_support.h"
 #include "platform/cpu_features.h"
+#include "shifted_stack.h"
 
 namespace brodix1d {
 namespace {
@@ -124,6 +125,40 @@ TEST_P(CrcEngines, UniformRuns) {
         }
     }
 }
+
+#if BRODIX1D_SHIFTED_STACK
+struct shifted_sums {
+    const unsigned char *p;
+    std::size_t n;
+    std::uint32_t got[4];
+};
+
+void sums_on_this_stack(void *arg) {
+    auto *s = static_cast<shifted_sums *>(arg);
+    s->got[0] = crc_engine::update16(s->p, s->n, 0x1D0F, true);
+    s->got[1] = crc_engine::update16(s->p, s->n, 0x1D0F, false);
+    s->got[2] = crc_engine::update32(s->p, s->n, 0x9ABCDEF0u, true);
+    s->got[3] = crc_engine::update32(s->p, s->n, 0x9ABCDEF0u, false);
+}
+
+// The engine's vectors on the stack stay safe whatever alignment the caller left: every shift of the stack that
+// the target's calling convention allows (on 32-bit Windows, any multiple of 4 bytes), at lengths that reach
+// each width of fold.
+TEST_P(CrcEngines, RunsOnAStackOfAnyAlignment) {
+    crc_test::random_source rng(73);
+    for (const std::size_t n : {std::size_t{40}, std::size_t{300}, std::size_t{5000}}) {
+        const auto d = rng.data(n);
+        const auto n32 = static_cast<std::uint32_t>(n);
+        const std::uint32_t want[4] = {crc16_msb(d.data(), n32, 0x1D0F), crc16_lsb(d.data(), n32, 0x1D0F),
+                                       crc32_msb(d.data(), n32, 0x9ABCDEF0u), crc32_lsb(d.data(), n32, 0x9ABCDEF0u)};
+        for (unsigned shift = 0; shift < 64; shift += testing::shifted_stack_step()) {
+            shifted_sums s{d.data(), n, {}};
+            testing::call_on_shifted_stack(sums_on_this_stack, &s, shift);
+            for (int i = 0; i < 4; ++i) EXPECT_EQ(s.got[i], want[i]) << "n=" << n << " shift " << shift << " sum " << i;
+        }
+    }
+}
+#endif
 
 INSTANTIATE_TEST_SUITE_P(Each, CrcEngines, ::testing::ValuesIn(crc_engine::all_kinds),
                          [](const ::testing::TestParamInfo<kind> &i) { return crc_engine::name(i.param); });
