@@ -17,7 +17,9 @@ struct form_entry {
 // Runs of up to this many blocks cost less one block chain at a time than in one bitsliced batch (des_bench's
 // des/form runs): on AVX-512, 24 blocks about even with a 128-lane batch (~1.1 us), 8 blocks a third of it; the
 // AVX2 form, for processors without the AVX-512 one, 16 blocks about even with the narrowest batch there.
+#if BRODIX1D_DES_AVX512
 constexpr std::size_t short_run = 24;
+#endif
 constexpr std::size_t avx2_short_run = 16;
 #endif
 
