@@ -6,19 +6,30 @@
 
 #include <cstddef>
 
-// The vector forms this build has: SSE2 on every x86-64 target; AVX2 and AVX-512 on x86-64 outside Windows, whose
-// 64-bit calling convention cannot align the wider vectors on the stack.
-#if (defined(__x86_64__) || defined(_M_X64)) && (defined(__GNUC__) || defined(__clang__))
+#include "platform/cpu_features.h"
+
+// The vector forms this build has, each compiled for its own instruction set and chosen at run time, so the
+// build runs on any processor of its architecture:
+//   BRODIX1D_DES_SSE2    the SSE2 batch form, on x86-64 and 32-bit x86;
+//   BRODIX1D_DES_AVX2    the AVX2 batch form and the AVX2 short-run path, on x86-64 and 32-bit x86;
+//   BRODIX1D_DES_AVX512  the AVX-512 batch forms and the AVX-512 short-run path, on x86-64 only: the 32-bit
+//                        targets' tests run under an emulator without AVX-512, and a form that no test runs is
+//                        not shipped.
+// BRODIX1D_DES_AVX: every AVX form (AVX2 and AVX-512) is there.
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
 #define BRODIX1D_DES_SSE2 1
-#if !defined(_WIN32)
-#define BRODIX1D_DES_AVX 1
+#define BRODIX1D_DES_AVX2 1
+#if defined(__x86_64__)
+#define BRODIX1D_DES_AVX512 1
 #else
-#define BRODIX1D_DES_AVX 0
+#define BRODIX1D_DES_AVX512 0
 #endif
 #else
 #define BRODIX1D_DES_SSE2 0
-#define BRODIX1D_DES_AVX 0
+#define BRODIX1D_DES_AVX2 0
+#define BRODIX1D_DES_AVX512 0
 #endif
+#define BRODIX1D_DES_AVX (BRODIX1D_DES_AVX2 && BRODIX1D_DES_AVX512)
 
 namespace brodix1d {
 
@@ -27,14 +38,21 @@ namespace brodix1d {
 // (des_short_*.cpp), for the shortest runs.
 enum class des_lanes { automatic, portable, sse2, avx2, avx512, avx512_128, avx512_256, avx512_short, avx2_short };
 
-// Whether this build and this processor can run the form (automatic and portable always can).
+// Whether this build has the form (automatic and portable: always).
+bool des_lanes_built(des_lanes form) noexcept;
+
+// The processor features the form needs (none for automatic and portable), whether built or not.
+platform::cpu_feature_set des_lanes_needs(des_lanes form) noexcept;
+
+// Whether this build and this processor can run the form (automatic and portable always can): the features
+// switched off (platform::cpu_features_switch_off) count as absent from the next call on.
 bool des_lanes_available(des_lanes form) noexcept;
 
 // The widest form available: what automatic stands for.
 des_lanes des_lanes_best() noexcept;
 
 // Test hook: every run from now on goes through the given form only (automatic: the usual choice).  The form
-// must be available.
+// must be available; should its features be switched off later, the usual choice takes over.
 void des_lanes_force(des_lanes form) noexcept;
 
 // ECB over n blocks at p in place, in the given direction.
@@ -51,9 +69,13 @@ void cbc_decrypt_portable(const unsigned char *key, unsigned char *iv, unsigned 
 void ecb_sse2(const unsigned char *key, bool encrypt, unsigned char *p, std::size_t n) noexcept;
 void cbc_decrypt_sse2(const unsigned char *key, unsigned char *iv, unsigned char *p, std::size_t n) noexcept;
 #endif
-#if BRODIX1D_DES_AVX
+#if BRODIX1D_DES_AVX2
 void ecb_avx2(const unsigned char *key, bool encrypt, unsigned char *p, std::size_t n) noexcept;
 void cbc_decrypt_avx2(const unsigned char *key, unsigned char *iv, unsigned char *p, std::size_t n) noexcept;
+void ecb_avx2_short(const unsigned char *key, bool encrypt, unsigned char *p, std::size_t n) noexcept;
+void cbc_decrypt_avx2_short(const unsigned char *key, unsigned char *iv, unsigned char *p, std::size_t n) noexcept;
+#endif
+#if BRODIX1D_DES_AVX512
 void ecb_avx512(const unsigned char *key, bool encrypt, unsigned char *p, std::size_t n) noexcept;
 void cbc_decrypt_avx512(const unsigned char *key, unsigned char *iv, unsigned char *p, std::size_t n) noexcept;
 void ecb_avx512_128(const unsigned char *key, bool encrypt, unsigned char *p, std::size_t n) noexcept;
@@ -62,8 +84,6 @@ void ecb_avx512_256(const unsigned char *key, bool encrypt, unsigned char *p, st
 void cbc_decrypt_avx512_256(const unsigned char *key, unsigned char *iv, unsigned char *p, std::size_t n) noexcept;
 void ecb_avx512_short(const unsigned char *key, bool encrypt, unsigned char *p, std::size_t n) noexcept;
 void cbc_decrypt_avx512_short(const unsigned char *key, unsigned char *iv, unsigned char *p, std::size_t n) noexcept;
-void ecb_avx2_short(const unsigned char *key, bool encrypt, unsigned char *p, std::size_t n) noexcept;
-void cbc_decrypt_avx2_short(const unsigned char *key, unsigned char *iv, unsigned char *p, std::size_t n) noexcept;
 #endif
 }  // namespace des_form
 

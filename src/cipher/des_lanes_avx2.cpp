@@ -1,7 +1,7 @@
 // The bitsliced engine on 256-bit AVX2 vectors: 256 blocks a batch.  Chosen only when the processor has AVX2.
 #include "cipher/des_lanes.h"
 
-#if BRODIX1D_DES_AVX
+#if BRODIX1D_DES_AVX2
 #define DES_FORM avx2
 #define DES_TARGET "avx2"
 #define DES_LANE lane256

@@ -2,7 +2,7 @@
 // AVX-512 F.
 #include "cipher/des_lanes.h"
 
-#if BRODIX1D_DES_AVX
+#if BRODIX1D_DES_AVX512
 #define DES_FORM avx512
 #define DES_TARGET "avx512f"
 #define DES_LANE lane512

@@ -4,7 +4,7 @@
 // the processor has AVX-512 F and VL.
 #include "cipher/des_lanes.h"
 
-#if BRODIX1D_DES_AVX
+#if BRODIX1D_DES_AVX512
 #define DES_FORM avx512_128
 #define DES_TARGET "avx512f,avx512vl"
 #define DES_LANE lane128vl

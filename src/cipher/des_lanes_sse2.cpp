@@ -1,8 +1,12 @@
-// The bitsliced engine on 128-bit SSE2 vectors: 128 blocks a batch, on every x86-64 target.
+// The bitsliced engine on 128-bit SSE2 vectors: 128 blocks a batch, on every x86 target.  Every x86-64
+// processor has SSE2; a 32-bit build compiles the form for it alone and chooses it only where the processor has it.
 #include "cipher/des_lanes.h"
 
 #if BRODIX1D_DES_SSE2
 #define DES_FORM sse2
+#if !defined(__x86_64__)
+#define DES_TARGET "sse2"
+#endif
 #define DES_LANE lane128
 #define DES_VEC __m128i
 #define DES_P _mm

@@ -1,6 +1,6 @@
 // One x86 vector lane form of the bitsliced engine and its two entry points, written out by the macros of the
 // including file: DES_FORM (the form's name in des_form: sse2, avx2, avx512), DES_TARGET (the instruction set
-// to compile for, a string; none for SSE2, which every x86-64 processor has), DES_LANE (the lane type's name),
+// to compile for, a string; none for SSE2 on x86-64, where every processor has it), DES_LANE (the lane type's name),
 // DES_VEC (the intrinsic type), DES_P (the intrinsic prefix: _mm, _mm256, _mm512), DES_SI (the suffix of
 // whole-register operations: si128, si256, si512), DES_SET1 (the broadcast of a 64-bit word).
 #include <immintrin.h>

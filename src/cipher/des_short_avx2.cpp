@@ -12,7 +12,7 @@
 // bit contributes (a compile-time table read whole for every key), each contribution masked by its bit.
 #include "cipher/des_lanes.h"
 
-#if BRODIX1D_DES_AVX
+#if BRODIX1D_DES_AVX2
 #include <immintrin.h>
 
 #include <cstddef>
@@ -87,7 +87,8 @@ struct avx2_form {
             offset[k] = load(avx2_table.offset + 4 * k);
         }
         for (unsigned i = 0; i < 16; ++i) {
-            const __m128i chunks = _mm_cvtsi64_si128(static_cast<long long>(rk[Encrypt ? i : 15 - i]));
+            // One 64-bit load into the low lane: the same instruction on 32-bit and 64-bit targets.
+            const __m128i chunks = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(rk + (Encrypt ? i : 15 - i)));
             __m256i key[8];
 #pragma GCC unroll 8
             for (unsigned k = 0; k < 8; ++k)

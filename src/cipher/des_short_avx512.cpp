@@ -12,7 +12,7 @@
 // bits straight from the key (indices fixed at compile time), the S-box chunks in bytes 0..7.
 #include "cipher/des_lanes.h"
 
-#if BRODIX1D_DES_AVX
+#if BRODIX1D_DES_AVX512
 #include <immintrin.h>
 
 #include <cstddef>

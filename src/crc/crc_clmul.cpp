@@ -3,11 +3,16 @@
 #include "crc/crc_params.h"
 #include "crc/crc_slicing.h"
 #include "crc/crc_tables.h"
+#include "platform/cpu_features.h"
 
 #if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
 #define BRODIX1D_HAVE_CLMUL 1
-#include <cpuid.h>
 #include <immintrin.h>
+// The 256-bit and 512-bit engines on x86-64 only: the 32-bit targets' tests run under an emulator without
+// VPCLMULQDQ and AVX-512, and an engine that no test runs is not shipped.
+#if defined(__x86_64__)
+#define BRODIX1D_HAVE_WIDE_CLMUL 1
+#endif
 #endif
 
 namespace brodix1d::crc_clmul {
@@ -156,6 +161,7 @@ BRODIX1D_T128 Reg engine128(const unsigned char *p, std::size_t n, Reg r, bool f
     return finish<Reg, MsbFirst>(acc, p, n);
 }
 
+#if defined(BRODIX1D_HAVE_WIDE_CLMUL)
 template <bool MsbFirst>
 BRODIX1D_T256 BRODIX1D_INLINE __m256i load256(const unsigned char *p, __m256i mask) {
     const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
@@ -298,57 +304,28 @@ BRODIX1D_T512 Reg engine512(const unsigned char *p, std::size_t n, Reg r, bool f
     return finish<Reg, MsbFirst>(folded, p, n);
 }
 
+#endif
+
 template <typename Reg, bool MsbFirst>
 Reg run(width w, const unsigned char *p, std::size_t n, Reg r, bool flip) noexcept {
+#if defined(BRODIX1D_HAVE_WIDE_CLMUL)
     if (w == width::v512 && n >= 256) return engine512<Reg, MsbFirst>(p, n, r, flip);
     if (w >= width::v256 && n >= 128) return engine256<Reg, MsbFirst>(p, n, r, flip);
+#else
+    (void)w;
+#endif
     return engine128<Reg, MsbFirst>(p, n, r, flip);
-}
-
-// What the processor has, by CPUID, and what the system saves on a switch, by XGETBV.
-struct features {
-    bool v128 = false, v256 = false, v512 = false;
-};
-
-std::uint64_t xgetbv0() noexcept {
-    std::uint32_t lo = 0, hi = 0;
-    __asm__ volatile("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
-    return (std::uint64_t{hi} << 32) | lo;
-}
-
-features detect() noexcept {
-    features f;
-    unsigned a = 0, b = 0, c = 0, d = 0;
-    if (__get_cpuid(1, &a, &b, &c, &d) == 0) return f;
-    const bool pclmul = (c & (1u << 1)) != 0, ssse3 = (c & (1u << 9)) != 0;
-    const bool osxsave = (c & (1u << 27)) != 0, avx = (c & (1u << 28)) != 0;
-    f.v128 = pclmul && ssse3;
-    if (!f.v128 || !osxsave || !avx) return f;
-    const std::uint64_t xcr0 = xgetbv0();
-    const bool ymm_saved = (xcr0 & 0x6u) == 0x6u;
-    const bool zmm_saved = (xcr0 & 0xE6u) == 0xE6u;
-    if (__get_cpuid_max(0, nullptr) < 7) return f;
-    __cpuid_count(7, 0, a, b, c, d);
-    const bool avx2 = (b & (1u << 5)) != 0, vpclmul = (c & (1u << 10)) != 0;
-    const bool avx512 = (b & (1u << 16)) != 0 && (b & (1u << 30)) != 0 && (b & (1u << 31)) != 0;
-    f.v256 = ymm_saved && avx2 && vpclmul;
-    f.v512 = f.v256 && zmm_saved && avx512;
-    return f;
 }
 
 }  // namespace
 
-bool available(width w) noexcept {
-    static const features f = detect();
-    switch (w) {
-        case width::v128:
-            return f.v128;
-        case width::v256:
-            return f.v256;
-        case width::v512:
-            return f.v512;
-    }
-    return false;
+bool built(width w) noexcept {
+#if defined(BRODIX1D_HAVE_WIDE_CLMUL)
+    (void)w;
+    return true;
+#else
+    return w == width::v128;
+#endif
 }
 
 std::uint16_t update16(width w, const unsigned char *p, std::size_t n, std::uint16_t r, bool msb_first,
@@ -365,12 +342,29 @@ std::uint32_t update32(width w, const unsigned char *p, std::size_t n, std::uint
 
 #else
 
-bool available(width) noexcept { return false; }
+bool built(width) noexcept { return false; }
 
-// Never called: available() is false for every width.
+// Never called: built() is false for every width.
 std::uint16_t update16(width, const unsigned char *, std::size_t, std::uint16_t r, bool, bool) noexcept { return r; }
 std::uint32_t update32(width, const unsigned char *, std::size_t, std::uint32_t r, bool, bool) noexcept { return r; }
 
 #endif
+
+platform::cpu_feature_set needs(width w) noexcept {
+    using platform::cpu_feature;
+    const platform::cpu_feature_set v128 = cpu_feature::pclmulqdq | cpu_feature::ssse3;
+    const platform::cpu_feature_set v256 = v128 | cpu_feature::avx2 | cpu_feature::vpclmulqdq;
+    switch (w) {
+        case width::v128:
+            return v128;
+        case width::v256:
+            return v256;
+        case width::v512:
+            return v256 | cpu_feature::avx512f | cpu_feature::avx512bw | cpu_feature::avx512vl;
+    }
+    return v128;
+}
+
+bool available(width w) noexcept { return built(w) && platform::cpu_has(needs(w)); }
 
 }  // namespace brodix1d::crc_clmul

@@ -11,8 +11,16 @@
 namespace brodix1d::crc_engine {
 namespace {
 
-constexpr int unset = -1;
-std::atomic<int> chosen{unset};
+// The engine chosen by the processor and the environment, with the feature set it was chosen for (switched-off
+// features taken away): {features in the high word, kind + 1 in the low}, 0 before the first choice.  One load
+// tells whether the choice still holds; once features are switched off, the next call chooses again.
+std::atomic<std::uint64_t> chosen{0};
+
+// The engine forced by a test (-1: none); it holds while the processor features it needs stay on.
+constexpr int unforced = -1;
+std::atomic<int> forced{unforced};
+
+crc_clmul::width width_of(kind k) noexcept { return static_cast<crc_clmul::width>(static_cast<int>(k)); }
 
 kind best_supported_up_to(kind k) noexcept {
     int i = static_cast<int>(k);
@@ -29,13 +37,19 @@ kind choose() noexcept {
     return best_supported_up_to(kind::vpclmul512);
 }
 
+std::uint64_t choice_for(platform::cpu_feature_set have, kind k) noexcept {
+    return std::uint64_t{have} << 32 | static_cast<std::uint32_t>(static_cast<int>(k) + 1);
+}
+
 kind current() noexcept {
-    int c = chosen.load(std::memory_order_relaxed);
-    if (c == unset) {
-        c = static_cast<int>(choose());
-        chosen.store(c, std::memory_order_relaxed);
-    }
-    return static_cast<kind>(c);
+    const int f = forced.load(std::memory_order_relaxed);
+    if (f != unforced && supported(static_cast<kind>(f))) return static_cast<kind>(f);
+    const platform::cpu_feature_set have = platform::cpu_features();
+    const std::uint64_t c = chosen.load(std::memory_order_relaxed);
+    if (c != 0 && (c >> 32) == have) return static_cast<kind>(static_cast<int>(c & 0xFFu) - 1);
+    const kind k = choose();
+    chosen.store(choice_for(have, k), std::memory_order_relaxed);
+    return k;
 }
 
 // With complement_first, bytes 0 and 1 count as complemented: the folding engines take that into their first
@@ -44,7 +58,7 @@ template <typename Reg>
 Reg update(const unsigned char *p, std::size_t n, Reg r, bool msb_first, bool complement_first) noexcept {
     const kind k = current();
     if (k != kind::portable && n >= crc_clmul::min_bytes) {
-        const auto w = static_cast<crc_clmul::width>(static_cast<int>(k));
+        const crc_clmul::width w = width_of(k);
         if constexpr (sizeof(Reg) == 2)
             return crc_clmul::update16(w, p, n, r, msb_first, complement_first);
         else
@@ -78,29 +92,24 @@ const char *name(kind k) noexcept {
     return "portable";
 }
 
-bool supported(kind k) noexcept {
-    switch (k) {
-        case kind::portable:
-            return true;
-        case kind::pclmul:
-            return crc_clmul::available(crc_clmul::width::v128);
-        case kind::vpclmul256:
-            return crc_clmul::available(crc_clmul::width::v256);
-        case kind::vpclmul512:
-            return crc_clmul::available(crc_clmul::width::v512);
-    }
-    return false;
-}
+bool built(kind k) noexcept { return k == kind::portable || crc_clmul::built(width_of(k)); }
+
+platform::cpu_feature_set needs(kind k) noexcept { return k == kind::portable ? 0 : crc_clmul::needs(width_of(k)); }
+
+bool supported(kind k) noexcept { return k == kind::portable || crc_clmul::available(width_of(k)); }
 
 kind active() noexcept { return current(); }
 
 bool force(kind k) noexcept {
     if (!supported(k)) return false;
-    chosen.store(static_cast<int>(k), std::memory_order_relaxed);
+    forced.store(static_cast<int>(k), std::memory_order_relaxed);
     return true;
 }
 
-void reset() noexcept { chosen.store(static_cast<int>(choose()), std::memory_order_relaxed); }
+void reset() noexcept {
+    forced.store(unforced, std::memory_order_relaxed);
+    chosen.store(0, std::memory_order_relaxed);
+}
 
 std::uint16_t update16(const unsigned char *p, std::size_t n, std::uint16_t r, bool msb_first) noexcept {
     return update<std::uint16_t>(p, n, r, msb_first, false);

@@ -1,13 +1,16 @@
 // The engine behind the table-driven calculator and the file command: the plain CRC register of the four
 // standard variants, by the fastest engine the processor has.
 //
-// The engine is chosen once, by what the processor has; the environment variable BRODIX1D_CRC_ENGINE (portable,
-// pclmul, vpclmul256 or vpclmul512) asks for one, and an engine the processor lacks gives way to the best one
-// below it.  Tests choose each engine in turn with force().
+// The engine is chosen by what the processor has, once for each set of processor features (switching features
+// off, platform::cpu_features_switch_off, makes the next call choose again); the environment variable
+// BRODIX1D_CRC_ENGINE (portable, pclmul, vpclmul256 or vpclmul512) asks for one, and an engine the processor lacks
+// gives way to the best one below it.  Tests choose each engine in turn with force().
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+
+#include "platform/cpu_features.h"
 
 namespace brodix1d::crc_engine {
 
@@ -17,12 +20,17 @@ inline constexpr kind all_kinds[] = {kind::portable, kind::pclmul, kind::vpclmul
 
 // The name the environment variable takes.
 const char *name(kind k) noexcept;
-// True when the processor and the system can run the engine.
+// True when this build has the engine (the 32-bit x86 builds have portable and pclmul only).
+bool built(kind k) noexcept;
+// The processor features the engine needs, whether this build has it or not.
+platform::cpu_feature_set needs(kind k) noexcept;
+// True when this build has the engine and the processor and the system can run it (switched-off features count
+// as absent).
 bool supported(kind k) noexcept;
 // The engine in use.
 kind active() noexcept;
-// Test hook: use the engine from now on (false, and no change, when it is not supported).  reset() returns to
-// the choice by the processor and the environment.
+// Test hook: use the engine from now on (false, and no change, when it is not supported), while the features
+// it needs stay on.  reset() returns to the choice by the processor and the environment (read again).
 bool force(kind k) noexcept;
 void reset() noexcept;
 

@@ -1,6 +1,6 @@
 # windows-i686: BRODIX1D.dll and every test program, run under 32-bit wine whose loader runs under qemu-i386
 # (scripts/wine-i686/), in a wine prefix of the build folder's own; then checks that the DLL is a PE32 image
-# whose one export is the standard-call `lib`.
+# whose one export is the standard-call `lib` and that it holds no instruction that qemu-i386 cannot execute.
 register_target windows-i686 target_windows_i686 g++-mingw-w64-i686-posix cmake ninja-build libgtest-dev groff-base
 
 windows_i686_prefix=""
@@ -10,7 +10,7 @@ stop_wine_i686() {
 }
 at_exit stop_wine_i686
 
-# The three checks of the built DLL; prints "passed failed problems".
+# The four checks of the built DLL; prints "passed failed problems".
 windows_i686_dll_checks() {
     local dll="$1" pass=0 fail=0 problems="" headers exports symbols
     headers="$(i686-w64-mingw32-objdump -p "$dll" 2>&1)"
@@ -37,6 +37,14 @@ windows_i686_dll_checks() {
     else
         fail=$((fail + 1))
         problems+="lib is not the standard-call _lib@4; "
+    fi
+    # Every instruction is of a form that the suite ran: nothing EVEX-encoded, no VPCLMULQDQ on ymm/zmm.
+    local isa
+    if isa="$("$root/scripts/test/check_vector_isa.sh" i686-w64-mingw32-objdump "$dll")"; then
+        pass=$((pass + 1))
+    else
+        fail=$((fail + 1))
+        problems+="$isa; "
     fi
     echo "$pass $fail ${problems%; }"
 }

@@ -14,6 +14,8 @@
 #include "../../data/des_kat.h"
 #include "cipher/des_command.h"
 #include "cipher/des_engine.h"
+#include "platform/cpu_features.h"
+#include "shifted_stack.h"
 
 namespace brodix1d {
 namespace {
@@ -76,13 +78,41 @@ std::string name_of(des_lanes form) {
     }
 }
 
+constexpr des_lanes all_forms[] = {des_lanes::automatic,  des_lanes::portable,     des_lanes::sse2,
+                                   des_lanes::avx2,       des_lanes::avx512,       des_lanes::avx512_128,
+                                   des_lanes::avx512_256, des_lanes::avx512_short, des_lanes::avx2_short};
+
+// The forms this target's build must have: every form on x86-64; on 32-bit x86 all but the AVX-512 ones, which
+// the emulator that runs its tests here cannot execute (so they are left out, not shipped untested); elsewhere
+// the 64-bit words only.
+bool target_has(des_lanes form) {
+#if defined(__x86_64__)
+    (void)form;
+    return true;
+#elif defined(__i386__)
+    return (des_lanes_needs(form) & platform::cpu_avx512_all) == 0;
+#else
+    return form == des_lanes::automatic || form == des_lanes::portable;
+#endif
+}
+
+// "Not built" (only where the target leaves the form out) is told apart from "not on this processor"; a form
+// the target must have and the build lacks fails.
 class DesLanes : public ::testing::TestWithParam<des_lanes> {
 protected:
     void SetUp() override {
-        if (!des_lanes_available(GetParam())) GTEST_SKIP() << name_of(GetParam()) << " not on this processor";
-        des_lanes_force(GetParam());
+        const des_lanes form = GetParam();
+        if (!des_lanes_built(form)) {
+            ASSERT_FALSE(target_has(form)) << name_of(form) << " is not built, but this target must have it";
+            GTEST_SKIP() << name_of(form) << " not built for this target";
+        }
+        if (!des_lanes_available(form)) GTEST_SKIP() << name_of(form) << " not on this processor";
+        des_lanes_force(form);
     }
-    void TearDown() override { des_lanes_force(des_lanes::automatic); }
+    void TearDown() override {
+        des_lanes_force(des_lanes::automatic);
+        platform::cpu_features_switch_off(0);
+    }
 };
 
 TEST_P(DesLanes, KnownAnswers) {
@@ -149,15 +179,118 @@ TEST_P(DesLanes, LongAndUnalignedRunsEqualTheSingleBlockPath) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, DesLanes,
-                         ::testing::Values(des_lanes::automatic, des_lanes::portable, des_lanes::sse2, des_lanes::avx2,
-                                           des_lanes::avx512, des_lanes::avx512_128, des_lanes::avx512_256,
-                                           des_lanes::avx512_short, des_lanes::avx2_short),
+#if BRODIX1D_SHIFTED_STACK
+struct shifted_call {
+    des_args args;
+    std::int32_t rc;
+};
+
+void command_on_this_stack(void *p) {
+    auto *c = static_cast<shifted_call *>(p);
+    c->rc = des_command(&c->args);
+}
+
+// The form's wide values on the stack stay safe whatever alignment the caller left: every shift of the stack
+// that the target's calling convention allows (on 32-bit Windows, any multiple of 4 bytes), at run lengths that
+// reach the short-run path, one partial batch and whole batches with a tail.
+TEST_P(DesLanes, RunsOnAStackOfAnyAlignment) {
+    std::mt19937_64 random(7);
+    const bytes key = {0x0E, 0x32, 0x92, 0x32, 0xEA, 0x6D, 0x0D, 0x73}, iv = {1, 2, 3, 4, 5, 6, 7, 8};
+    for (const std::size_t blocks : {1u, 5u, 24u, 130u, 600u}) {
+        bytes text(8 * blocks);
+        for (auto &b : text) b = static_cast<std::uint8_t>(random());
+        for (const work &w :
+             {work{DES_MODE_ECB, DES_ENCRYPT}, work{DES_MODE_ECB, DES_DECRYPT}, work{DES_MODE_CBC, DES_DECRYPT}}) {
+            const bytes want = reference(text, key, iv, w.mode, w.direction);
+            for (unsigned shift = 0; shift < 64; shift += testing::shifted_stack_step()) {
+                bytes buf = text;
+                shifted_call c{
+                    {buf.data(), static_cast<std::int32_t>(buf.size()), key.data(), iv.data(), w.mode, w.direction},
+                    -1};
+                testing::call_on_shifted_stack(command_on_this_stack, &c, shift);
+                EXPECT_EQ(c.rc, 0);
+                ASSERT_EQ(buf, want) << blocks << " blocks, mode " << w.mode << ", direction " << w.direction
+                                     << ", stack shifted by " << shift;
+            }
+        }
+    }
+}
+#endif
+
+INSTANTIATE_TEST_SUITE_P(Forms, DesLanes, ::testing::ValuesIn(all_forms),
                          [](const auto &p) { return name_of(p.param); });
 
-TEST(DesLanesChoice, PortableIsEverywhereAndTheBestIsAvailable) {
+// A form is available exactly when it is built and the processor has every feature it needs.
+TEST(DesLanesChoice, AvailableMeansBuiltAndOnThisProcessor) {
+    for (des_lanes form : all_forms) {
+        const bool has = platform::cpu_has(des_lanes_needs(form));
+        EXPECT_EQ(des_lanes_available(form), des_lanes_built(form) && has) << name_of(form);
+    }
     EXPECT_TRUE(des_lanes_available(des_lanes::portable));
     EXPECT_TRUE(des_lanes_available(des_lanes_best()));
+}
+
+class DesLanesSwitchOff : public ::testing::Test {
+protected:
+    void TearDown() override {
+        des_lanes_force(des_lanes::automatic);
+        platform::cpu_features_switch_off(0);
+    }
+};
+
+// Switching features off takes the forms that need them away from the next choice, and putting them back
+// returns them: no choice made before outlives the switch.
+TEST_F(DesLanesSwitchOff, TheChoiceFollowsTheFeaturesSwitchedOff) {
+    const des_lanes best = des_lanes_best();
+    const struct {
+        platform::cpu_feature_set off;
+        const char *what;
+    } steps[] = {
+        {platform::cpu_avx512_all, "avx512"},
+        {platform::cpu_avx512_all | platform::cpu_feature::avx2, "avx512,avx2"},
+        {platform::cpu_avx512_all | platform::cpu_feature::avx2 | platform::cpu_feature::sse2, "avx512,avx2,sse2"},
+    };
+    for (const auto &step : steps) {
+        platform::cpu_features_switch_off(step.off);
+        SCOPED_TRACE(step.what);
+        const des_lanes now = des_lanes_best();
+        EXPECT_EQ(des_lanes_needs(now) & step.off, 0u) << name_of(now);
+        for (des_lanes form : all_forms) {
+            if ((des_lanes_needs(form) & step.off) != 0) {
+                EXPECT_FALSE(des_lanes_available(form)) << name_of(form);
+            }
+        }
+        const bytes key = {0x13, 0x34, 0x57, 0x79, 0x9B, 0xBC, 0xDF, 0xF1}, iv(8, 0x5A);
+        for (std::size_t blocks : {std::size_t{1}, std::size_t{20}, std::size_t{700}}) {
+            const bytes text(8 * blocks, 0xC3);
+            EXPECT_EQ(command(text, key, iv, DES_MODE_ECB, DES_ENCRYPT),
+                      reference(text, key, iv, DES_MODE_ECB, DES_ENCRYPT));
+            EXPECT_EQ(command(text, key, iv, DES_MODE_CBC, DES_DECRYPT),
+                      reference(text, key, iv, DES_MODE_CBC, DES_DECRYPT));
+        }
+    }
+    // Every vector form needs one of those: the 64-bit words are left.
+    EXPECT_EQ(des_lanes_best(), des_lanes::portable);
+    platform::cpu_features_switch_off(0);
+    EXPECT_EQ(des_lanes_best(), best);
+}
+
+// A forced form whose features are switched off gives way to the usual choice; the runs stay right.
+TEST_F(DesLanesSwitchOff, AForcedFormGivesWayWhenItsFeaturesAreSwitchedOff) {
+    for (des_lanes form : all_forms) {
+        if (form == des_lanes::automatic || form == des_lanes::portable || !des_lanes_available(form)) continue;
+        SCOPED_TRACE(name_of(form));
+        des_lanes_force(form);
+        platform::cpu_features_switch_off(des_lanes_needs(form));
+        EXPECT_FALSE(des_lanes_available(form));
+        const bytes key = {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF}, iv(8, 0x11);
+        const bytes text(8 * 40, 0x3C);
+        EXPECT_EQ(command(text, key, iv, DES_MODE_ECB, DES_DECRYPT),
+                  reference(text, key, iv, DES_MODE_ECB, DES_DECRYPT));
+        EXPECT_EQ(command(text, key, iv, DES_MODE_CBC, DES_DECRYPT),
+                  reference(text, key, iv, DES_MODE_CBC, DES_DECRYPT));
+        platform::cpu_features_switch_off(0);
+    }
 }
 
 }  // namespace

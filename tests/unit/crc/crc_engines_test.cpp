@@ -13,18 +13,39 @@
 #include "crc/crc_slicing.h"
 #include "crc/crc_tables.h"
 #include "crc_test_support.h"
+#include "platform/cpu_features.h"
+#include "shifted_stack.h"
 
 namespace brodix1d {
 namespace {
 
 using crc_engine::kind;
 
-// Restores the engine chosen by the processor and the environment after each test.
+// The engines this target's build must have: all on x86-64; on 32-bit x86 portable and pclmul, the wider ones
+// being left out because the emulator that runs its tests here cannot execute them; elsewhere portable only.
+bool target_has(kind k) {
+#if defined(__x86_64__)
+    (void)k;
+    return true;
+#elif defined(__i386__)
+    return k == kind::portable || k == kind::pclmul;
+#else
+    return k == kind::portable;
+#endif
+}
+
+// Restores the engine chosen by the processor and the environment after each test.  "Not built" (only where the
+// target leaves the engine out) is told apart from "not on this processor"; an engine the target must have and
+// the build lacks fails.
 class CrcEngines : public ::testing::TestWithParam<kind> {
 protected:
     void SetUp() override {
-        if (!crc_engine::supported(GetParam()))
-            GTEST_SKIP() << crc_engine::name(GetParam()) << " not on this processor";
+        const kind k = GetParam();
+        if (!crc_engine::built(k)) {
+            ASSERT_FALSE(target_has(k)) << crc_engine::name(k) << " is not built, but this target must have it";
+            GTEST_SKIP() << crc_engine::name(k) << " not built for this target";
+        }
+        if (!crc_engine::supported(k)) GTEST_SKIP() << crc_engine::name(k) << " not on this processor";
         ASSERT_TRUE(crc_engine::force(GetParam()));
         for (std::int32_t t = 0; t < 4; t += 2) {
             ASSERT_EQ(calc_[t / 2].build_table16(t), 0);
@@ -105,8 +126,92 @@ TEST_P(CrcEngines, UniformRuns) {
     }
 }
 
+#if BRODIX1D_SHIFTED_STACK
+struct shifted_sums {
+    const unsigned char *p;
+    std::size_t n;
+    std::uint32_t got[4];
+};
+
+void sums_on_this_stack(void *arg) {
+    auto *s = static_cast<shifted_sums *>(arg);
+    s->got[0] = crc_engine::update16(s->p, s->n, 0x1D0F, true);
+    s->got[1] = crc_engine::update16(s->p, s->n, 0x1D0F, false);
+    s->got[2] = crc_engine::update32(s->p, s->n, 0x9ABCDEF0u, true);
+    s->got[3] = crc_engine::update32(s->p, s->n, 0x9ABCDEF0u, false);
+}
+
+// The engine's vectors on the stack stay safe whatever alignment the caller left: every shift of the stack that
+// the target's calling convention allows (on 32-bit Windows, any multiple of 4 bytes), at lengths that reach
+// each width of fold.
+TEST_P(CrcEngines, RunsOnAStackOfAnyAlignment) {
+    crc_test::random_source rng(73);
+    for (const std::size_t n : {std::size_t{40}, std::size_t{300}, std::size_t{5000}}) {
+        const auto d = rng.data(n);
+        const auto n32 = static_cast<std::uint32_t>(n);
+        const std::uint32_t want[4] = {crc16_msb(d.data(), n32, 0x1D0F), crc16_lsb(d.data(), n32, 0x1D0F),
+                                       crc32_msb(d.data(), n32, 0x9ABCDEF0u), crc32_lsb(d.data(), n32, 0x9ABCDEF0u)};
+        for (unsigned shift = 0; shift < 64; shift += testing::shifted_stack_step()) {
+            shifted_sums s{d.data(), n, {}};
+            testing::call_on_shifted_stack(sums_on_this_stack, &s, shift);
+            for (int i = 0; i < 4; ++i) EXPECT_EQ(s.got[i], want[i]) << "n=" << n << " shift " << shift << " sum " << i;
+        }
+    }
+}
+#endif
+
 INSTANTIATE_TEST_SUITE_P(Each, CrcEngines, ::testing::ValuesIn(crc_engine::all_kinds),
                          [](const ::testing::TestParamInfo<kind> &i) { return crc_engine::name(i.param); });
+
+// An engine is supported exactly when it is built and the processor has every feature it needs.
+TEST(CrcEngineChoice, SupportedMeansBuiltAndOnThisProcessor) {
+    for (kind k : crc_engine::all_kinds)
+        EXPECT_EQ(crc_engine::supported(k), crc_engine::built(k) && platform::cpu_has(crc_engine::needs(k)))
+            << crc_engine::name(k);
+}
+
+class CrcEngineSwitchOff : public ::testing::Test {
+protected:
+    void TearDown() override {
+        platform::cpu_features_switch_off(0);
+        crc_engine::reset();
+    }
+};
+
+// The choice follows the features switched off, both ways, with no reset in between; the sums stay right.
+TEST_F(CrcEngineSwitchOff, TheChoiceFollowsTheFeaturesSwitchedOff) {
+    crc_engine::reset();
+    const kind best = crc_engine::active();
+    const std::vector<unsigned char> d(4096 + 7, 0xA5);
+    const std::uint32_t want = crc32_lsb(d.data(), static_cast<std::uint32_t>(d.size()), 0x12345678u);
+    platform::cpu_feature_set off = 0;
+    for (platform::cpu_feature f :
+         {platform::cpu_feature::avx512f, platform::cpu_feature::vpclmulqdq, platform::cpu_feature::pclmulqdq}) {
+        off |= static_cast<platform::cpu_feature_set>(f);
+        platform::cpu_features_switch_off(off);
+        const kind now = crc_engine::active();
+        EXPECT_EQ(crc_engine::needs(now) & off, 0u) << platform::cpu_feature_name(f) << ": " << crc_engine::name(now);
+        EXPECT_LE(static_cast<int>(now), static_cast<int>(best));
+        EXPECT_EQ(crc_engine::update32(d.data(), d.size(), 0x12345678u, false), want) << crc_engine::name(now);
+    }
+    EXPECT_EQ(crc_engine::active(), kind::portable);
+    platform::cpu_features_switch_off(0);
+    EXPECT_EQ(crc_engine::active(), best);
+}
+
+// A forced engine holds while its features are on, and gives way while they are off.
+TEST_F(CrcEngineSwitchOff, AForcedEngineGivesWayWhileItsFeaturesAreOff) {
+    for (kind k : crc_engine::all_kinds) {
+        if (k == kind::portable || !crc_engine::supported(k)) continue;
+        ASSERT_TRUE(crc_engine::force(k));
+        platform::cpu_features_switch_off(crc_engine::needs(k));
+        EXPECT_NE(crc_engine::active(), k);
+        EXPECT_FALSE(crc_engine::force(k));
+        platform::cpu_features_switch_off(0);
+        EXPECT_EQ(crc_engine::active(), k);
+        crc_engine::reset();
+    }
+}
 
 TEST(CrcEngineChoice, PortableIsAlwaysThereAndForcingAMissingEngineChangesNothing) {
     EXPECT_TRUE(crc_engine::supported(kind::portable));
