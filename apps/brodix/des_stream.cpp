@@ -24,9 +24,13 @@ public:
           out_(out),
           slots_(des_chunk_count, std::vector<std::uint8_t>(des_chunk_size)),
           sizes_(des_chunk_count, 0) {
-        // The I/O thread leaves interrupts to this thread, which makes the scratch files and registers them.
+        // The I/O thread leaves interrupts to this thread, which makes the scratch files and registers them; only
+        // the signals of its own writes reach it.
         const interrupts_held held;
-        io_ = std::thread([this] { io_loop(); });
+        io_ = std::thread([this] {
+            let_own_write_signals_through();
+            io_loop();
+        });
     }
     chunk_ring(const chunk_ring &) = delete;
     chunk_ring &operator=(const chunk_ring &) = delete;

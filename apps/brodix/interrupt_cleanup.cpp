@@ -108,7 +108,16 @@ void forget_scratch(int slot) {
 // The console handler runs on a thread of its own, whatever the others do: nothing to hold back.
 interrupts_held::interrupts_held() = default;
 interrupts_held::~interrupts_held() = default;
+void let_own_write_signals_through() {}
 #else
+void let_own_write_signals_through() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGXFSZ);
+    sigaddset(&set, SIGPIPE);
+    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+}
+
 interrupts_held::interrupts_held() {
     sigset_t set;
     sigemptyset(&set);

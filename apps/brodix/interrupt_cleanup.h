@@ -23,8 +23,8 @@ void forget_scratch(int slot);
 
 // Holds the handled signals back in the calling thread for the life of the object: a signal that comes in the
 // meantime is handled when the object ends.  Around the creation of a scratch file and its registration (and
-// around its removal and release), so that no signal falls between the two.  Threads started while one is alive
-// keep the signals held back for good: they leave the handling to the thread that makes scratch files.
+// around its removal and release), so that no signal falls between the two.  A thread started while one is alive
+// starts with the signals held back; see let_own_write_signals_through().
 class interrupts_held {
 public:
     interrupts_held();
@@ -37,5 +37,10 @@ private:
     sigset_t old_;
 #endif
 };
+
+// For a thread that writes but makes no scratch files, started under interrupts_held: the signals that its own
+// writes raise (SIGXFSZ beyond the file size limit, SIGPIPE on a closed pipe) reach it, the others stay with the
+// thread that makes the scratch files.
+void let_own_write_signals_through();
 
 }  // namespace brodix
