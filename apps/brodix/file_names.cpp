@@ -17,13 +17,6 @@ namespace {
 // The system stops following links after 40; so does brodix.
 constexpr int max_links = 40;
 
-bool all_digits(std::string_view s) {
-    if (s.empty() || s.size() > 9) return false;
-    for (const char c : s)
-        if (c < '0' || c > '9') return false;
-    return true;
-}
-
 // The folder that `p` lies in, with its links followed; empty when it cannot be found.
 fs::path folder_of(const fs::path &p) {
     std::error_code ec;
@@ -33,6 +26,13 @@ fs::path folder_of(const fs::path &p) {
 }
 
 #if !defined(_WIN32)
+bool all_digits(std::string_view s) {
+    if (s.empty() || s.size() > 9) return false;
+    for (const char c : s)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
 // The descriptor that the name `file` in the (canonical) folder `folder` stands for, by the name alone.
 std::optional<descriptor_name> descriptor_in(const fs::path &folder, const std::string &file) {
     const std::string dir = folder.generic_string();
