@@ -185,7 +185,7 @@ TEST_F(Interrupt, SigkillAtAnyMomentLeavesTheWholeOldOrTheWholeNewFile) {
     const std::string new_text = brodix1d::testing::read_file(reference);
     fs::remove(reference);
     ASSERT_EQ(new_text.size(), size);
-    int old_seen = 0, new_seen = 0;
+    int old_seen = 0;
     for (int moment = 0; moment < 12; ++moment) {
         const pid_t pid = start_brodix({"des", "encrypt", "--quiet", file.string()});
         // Moment 0 as soon as the scratch file exists; the last ones when it is (nearly) complete.
@@ -199,7 +199,6 @@ TEST_F(Interrupt, SigkillAtAnyMomentLeavesTheWholeOldOrTheWholeNewFile) {
         const bool is_old = now == old_text, is_new = now == new_text;
         EXPECT_TRUE(is_old || is_new) << "moment " << moment << (reached ? "" : " (brodix had ended)");
         old_seen += is_old;
-        new_seen += is_new;
         // The scratch file that SIGKILL left behind is not the file; the next run starts from the old text.
         for (const auto &e : fs::directory_iterator(dir_.path()))
             if (e.path().filename().string().rfind(".brodix-", 0) == 0) fs::remove(e.path());
