@@ -25,7 +25,15 @@ std::string printable(std::string_view text) {
     return out;
 }
 
-bool needs_listing_escape(std::string_view name) { return name.find_first_of("\\\n\r") != std::string_view::npos; }
+bool needs_listing_escape(std::string_view name) {
+#if defined(_WIN32)
+    // The backslash separates folders on Windows, whose names hold no line ends: a name is escaped only for
+    // those (it then has its backslashes doubled too, and reads back the same).
+    return name.find_first_of("\n\r") != std::string_view::npos;
+#else
+    return name.find_first_of("\\\n\r") != std::string_view::npos;
+#endif
+}
 
 std::string listing_escape(std::string_view name) {
     std::string out;

@@ -13,7 +13,8 @@ namespace brodix {
 // The text with each control character (below 0x20, and 0x7F) as \n, \r, \t or \xHH.
 std::string printable(std::string_view text);
 
-// Whether a name must be escaped in a listing line.
+// Whether a name must be escaped in a listing line: it holds a line end, or (not on Windows, where it
+// separates folders) a backslash.
 bool needs_listing_escape(std::string_view name);
 
 // The name with \, line feed and carriage return as \\, \n and \r.

@@ -24,6 +24,12 @@ using brodix_cli::line_count;
 using brodix_cli::run_brodix;
 using brodix_cli::service;
 
+// Standard error without the carriage returns that Windows puts before each line end.
+std::string lines_of(std::string text) {
+    std::erase(text, '\r');
+    return text;
+}
+
 std::size_t occurrences(const std::string &text, const std::string &what) {
     std::size_t n = 0;
     for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
@@ -69,7 +75,7 @@ TEST_F(CrcCheck, AMalformedLineIsReportedApartFromTheChecksums) {
     const auto r = run_brodix({"crc", "--check", "sums"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "a: mode 3 OK\n");
-    EXPECT_EQ(r.err,
+    EXPECT_EQ(lines_of(r.err),
               "brodix: sums line 2 is not a line of \"brodix crc\"\n"
               "brodix: 1 line is not a line of \"brodix crc\"\n");
 }
@@ -88,7 +94,7 @@ TEST_F(CrcCheck, AFileThatCannotBeReadIsReportedOnce) {
     EXPECT_NE(r.out.find("gone: mode 0 FAILED to read\n"), std::string::npos) << r.out;
     EXPECT_EQ(occurrences(r.out, "kept: mode"), 8u) << r.out;
     EXPECT_EQ(occurrences(r.err, "cannot checksum gone"), 1u) << r.err;
-    EXPECT_NE(r.err.find("brodix: 1 file could not be read\n"), std::string::npos) << r.err;
+    EXPECT_NE(lines_of(r.err).find("brodix: 1 file could not be read\n"), std::string::npos) << r.err;
     EXPECT_EQ(line_count(r.err), 2) << r.err;
 }
 
