@@ -6,7 +6,9 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli_args.h"
@@ -15,10 +17,12 @@
 #include "errors.h"
 #include "files.h"
 #include "hex.h"
+#include "text_escape.h"
 
 #if defined(_WIN32)
 #include <io.h>
 #else
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -48,19 +52,32 @@ std::optional<std::uint32_t> file_checksum(session &s, const std::string &path, 
     const std::string module_words = s.explain("mode " + std::to_string(m.mode));
     const std::string reason = shown == "-" ? std::string("read error") : system_reason_for(path);
     std::fflush(stdout);
-    std::fprintf(stderr, "brodix: cannot checksum %s: %s (%s)\n", shown.c_str(), reason.c_str(), module_words.c_str());
+    std::fprintf(stderr, "brodix: cannot checksum %s: %s (%s)\n", printable(shown).c_str(), reason.c_str(),
+                 printable(module_words).c_str());
     return std::nullopt;
 }
 
 std::string value_text(std::uint32_t value, const crc_mode &m) { return to_hex(value, m.width / 4); }
 
-// One line of the listing: value, mode, label and name, the form that --check reads back.
-std::string listing_line(std::uint32_t value, const crc_mode &m, const std::string &name) {
+// One line of the listing without the name: value, mode and label, each padded to its column.
+std::string listing_prefix(std::uint32_t value, const crc_mode &m) {
     std::string label = m.label;
     label.resize(std::max<std::size_t>(label.size(), crc_label_width), ' ');
     std::string hex = value_text(value, m);
     hex.resize(8, ' ');
-    return hex + "  mode " + std::to_string(m.mode) + "  " + label + "  " + name;
+    return hex + "  mode " + std::to_string(m.mode) + "  " + label + "  ";
+}
+
+// One line of the listing, the form that --check reads back: a name with a line end or a backslash is escaped,
+// and the line then starts with a backslash.
+std::string listing_line(std::uint32_t value, const crc_mode &m, const std::string &name) {
+    if (needs_listing_escape(name)) return "\\" + listing_prefix(value, m) + listing_escape(name);
+    return listing_prefix(value, m) + name;
+}
+
+// A name at the start of a line of --check's report, escaped as in a listing.
+std::string report_name(const std::string &name) {
+    return needs_listing_escape(name) ? "\\" + listing_escape(name) : name;
 }
 
 // Whether standard input can be handed to the module by a name of its own, without a copy, when it is read
@@ -74,12 +91,17 @@ std::optional<std::string> stdin_by_name(int reads) {
     const char *name = "/dev/stdin";
     if (kind_of(name) == file_kind::missing) return std::nullopt;
     struct stat st {};
-    if (::fstat(STDIN_FILENO, &st) != 0) return std::nullopt;
+    if (::fstat(STDIN_FILENO, &st) != 0 || S_ISSOCK(st.st_mode)) return std::nullopt;  // a socket has no name
     if (S_ISREG(st.st_mode)) {
         if (::lseek(STDIN_FILENO, 0, SEEK_CUR) != 0) return std::nullopt;  // reopened, it would start over
-        return name;
+    } else if (reads != 1) {
+        return std::nullopt;
     }
-    if (reads != 1) return std::nullopt;
+    // The module opens the name as brodix would: where brodix cannot (the process changed its user, a file of
+    // another user behind the descriptor), it gets the copy.  Opening takes nothing from a pipe.
+    const int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    ::close(fd);
     return name;
 #endif
 }
@@ -108,66 +130,90 @@ struct list_entry {
     std::string name;
 };
 
-// Reads one line of a listing back; nullopt when it is not such a line.
-std::optional<list_entry> parse_listing_line(const std::string &line) {
+// Reads one line of a listing back (its line end removed); nullopt when it is not such a line.
+std::optional<list_entry> parse_listing_line(std::string_view line) {
+    const bool escaped = !line.empty() && line[0] == '\\';
+    if (escaped) line.remove_prefix(1);
     // The value (4 or 8 hex digits, either case) padded to 8 columns, then "  mode N  ", the mode's label padded
     // to its column, two spaces and the name.
     const std::size_t mode_at = 10;
     if (line.size() <= mode_at + 6 || line.compare(mode_at, 5, "mode ") != 0) return std::nullopt;
-    const int number = crc_mode_number(line.substr(mode_at + 5, 1).c_str());
+    const int number = crc_mode_number(std::string(line.substr(mode_at + 5, 1)).c_str());
     if (number < 0) return std::nullopt;
     const crc_mode &m = crc_modes[number];
     const std::size_t digits = static_cast<std::size_t>(m.width / 4);
-    const auto bytes = parse_hex(std::string_view(line).substr(0, digits), digits / 2);
+    const auto bytes = parse_hex(line.substr(0, digits), digits / 2);
     if (!bytes) return std::nullopt;
     std::uint32_t value = 0;
     for (const std::uint8_t b : *bytes) value = value << 8 | b;
-    const std::string prefix = listing_line(value, m, "");
-    if (line.size() <= prefix.size() || line.compare(digits, prefix.size() - digits, prefix, digits) != 0)
+    const std::string prefix = listing_prefix(value, m);
+    if (line.size() <= prefix.size() ||
+        line.substr(digits, prefix.size() - digits) != std::string_view(prefix).substr(digits))
         return std::nullopt;
-    return list_entry{value, &m, line.substr(prefix.size())};
+    const std::string_view name = line.substr(prefix.size());
+    if (!escaped) return list_entry{value, &m, std::string(name)};
+    auto unescaped = listing_unescape(name);
+    if (!unescaped) return std::nullopt;
+    return list_entry{value, &m, std::move(*unescaped)};
 }
 
-// Verifies every line of the listings: exit status 0 when each file still has its checksum, else 1.
+// Verifies every line of the listings: exit status 0 when each file still has its checksum, else 1.  A line that
+// is not a listing line, a list without any listing line, a checksum that differs and a file that cannot be read
+// are each reported, and counted apart.
 int check_lists(session &s, const std::vector<std::string> &lists) {
-    int bad = 0;
-    int total = 0;
+    int checked = 0, mismatched = 0, unreadable = 0, malformed = 0, empty_lists = 0;
+    std::set<std::string> unreadable_names;  // reported once, however many lines name them
     for (const std::string &list_name : lists) {
         input_file list(list_name);
         std::string text;
         char buf[65536];
         for (std::size_t n; (n = list.read(buf, sizeof buf)) != 0;) text.append(buf, n);
+        int entries = 0;
         std::size_t start = 0;
         for (int line_number = 1; start < text.size(); ++line_number) {
             std::size_t end = text.find('\n', start);
             if (end == std::string::npos) end = text.size();
-            const std::string line = text.substr(start, end - start);
+            std::string_view line = std::string_view(text).substr(start, end - start);
             start = end + 1;
+            if (!line.empty() && line.back() == '\r') line.remove_suffix(1);  // a list with CRLF line ends
             if (line.empty()) continue;
-            ++total;
             const auto entry = parse_listing_line(line);
             if (!entry) {
-                ++bad;
+                ++malformed;
                 std::fflush(stdout);
-                std::fprintf(stderr, "brodix: %s line %d is not a line of \"brodix crc\"\n", list.name().c_str(),
-                             line_number);
+                std::fprintf(stderr, "brodix: %s line %d is not a line of \"brodix crc\"\n",
+                             printable(list.name()).c_str(), line_number);
                 continue;
             }
+            ++entries;
+            if (unreadable_names.count(entry->name) != 0) continue;
             const auto value = file_checksum(s, entry->name, entry->name, *entry->mode);
-            const bool same = value && *value == entry->value;
-            if (!same) ++bad;
-            std::printf("%s: mode %d %s\n", entry->name.c_str(), entry->mode->mode,
-                        same    ? "OK"
-                        : value ? "FAILED"
-                                : "FAILED to read");
+            if (!value) {
+                ++unreadable;
+                unreadable_names.insert(entry->name);
+            } else {
+                ++checked;
+                if (*value != entry->value) ++mismatched;
+            }
+            std::printf("%s: mode %d %s\n", report_name(entry->name).c_str(), entry->mode->mode,
+                        !value                   ? "FAILED to read"
+                        : *value == entry->value ? "OK"
+                                                 : "FAILED");
+        }
+        if (entries == 0) {
+            ++empty_lists;
+            std::fflush(stdout);
+            std::fprintf(stderr, "brodix: %s holds no line of \"brodix crc\"\n", printable(list.name()).c_str());
         }
     }
-    if (bad != 0) {
-        std::fflush(stdout);
-        std::fprintf(stderr, "brodix: %d of %d checksums did not match or could not be computed\n", bad, total);
-        return exit_failure;
-    }
-    return 0;
+    std::fflush(stdout);
+    if (mismatched != 0) std::fprintf(stderr, "brodix: %d of %d checksums did not match\n", mismatched, checked);
+    if (unreadable != 0)
+        std::fprintf(stderr, "brodix: %d %s could not be read\n", unreadable, unreadable == 1 ? "file" : "files");
+    if (malformed != 0)
+        std::fprintf(stderr, "brodix: %d %s not a line of \"brodix crc\"\n", malformed,
+                     malformed == 1 ? "line is" : "lines are");
+    return mismatched + unreadable + malformed + empty_lists != 0 ? exit_failure : 0;
 }
 
 }  // namespace

@@ -5,8 +5,10 @@
 #include "des_lib.h"
 #include "des_stream.h"
 #include "errors.h"
+#include "file_names.h"
 #include "files.h"
 #include "progress.h"
+#include "wipe.h"
 
 namespace brodix {
 namespace {
@@ -18,9 +20,9 @@ des_block the_key(const cli_args &args) {
 }
 
 // OUT when it is not given: IN itself when IN is a regular file (in place), else standard output (IN is "-",
-// a device, a FIFO: there is nothing to replace).
+// a name of a descriptor such as /dev/stdin, a device, a FIFO: there is nothing to replace).
 std::string default_output(const std::string &in_name) {
-    if (in_name == "-" || kind_of(in_name) == file_kind::other) return "-";
+    if (in_name == "-" || descriptor_named(in_name) || kind_of(in_name) == file_kind::other) return "-";
     return in_name;
 }
 
@@ -39,6 +41,7 @@ int run_des(const arg_vector &raw, const session_options &options) {
     if (args.has("iv") && !args.has("cbc")) throw usage_error("--iv applies to --cbc only");
 
     des_job job;
+    const wipe_on_exit<des_job> wipe_job(job);  // the key, on every way out
     job.decrypt = ops[0] == "decrypt";
     job.cbc = args.has("cbc");
     if (const auto iv = args.value("iv")) job.iv = parse_block(*iv, "--iv");
@@ -50,12 +53,14 @@ int run_des(const arg_vector &raw, const session_options &options) {
     session s(options);
     input_file in(in_name);
     replacing_output out(out_name);
+    // Unbuffered: the chunks are large, and no copy of the plaintext stays behind in a stream's buffer.
+    std::setvbuf(in.stream(), nullptr, _IONBF, 0);
+    std::setvbuf(out.stream(), nullptr, _IONBF, 0);
     progress_line progress("des " + ops[0], in.size(), !args.has("quiet"));
     des_stream(s, job, in, out, progress);
     progress.finish();
     in.close();
     out.commit();
-    job.key.fill(0);
     return 0;
 }
 

@@ -1,11 +1,14 @@
 // brodix tempname: the name of a file that does not exist yet, or, with --create, a new empty file of such a name.
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "cli_args.h"
 #include "commands.h"
 #include "errors.h"
 #include "files.h"
 #include "host_path.h"
+#include "interrupt_cleanup.h"
 #include "temp_name.h"
 
 namespace brodix {
@@ -17,11 +20,33 @@ int run_tempname(const arg_vector &raw, const session_options &options) {
     if (!args.operands().empty()) dir = args.operands()[0];
     const bool full = args.has("full");
     session s(options);
-    const std::string name = args.has("create")
-                                 ? create_temp_file(s, dir, full)
-                                 : (full ? host_path(temp_name(s, dir, true)) : temp_name(s, dir, false));
-    std::printf("%s\n", name.c_str());
-    finish_stdout();
+    if (!args.has("create")) {
+        const std::string name = full ? host_path(temp_name(s, dir, true)) : temp_name(s, dir, false);
+        std::printf("%s\n", name.c_str());
+        finish_stdout();
+        return 0;
+    }
+    // Until its name is out, the file is removed again on an interruption or a failed write: a file whose name
+    // nobody learns would only be left behind.
+    created_temp_file file;
+    int slot = -1;
+    {
+        const interrupts_held held;
+        file = create_temp_file(s, dir, full);
+        std::error_code ec;
+        const std::filesystem::path absolute = std::filesystem::absolute(file.path, ec);
+        slot = remember_scratch(ec ? file.path : absolute.string());
+    }
+    try {
+        std::printf("%s\n", file.shown.c_str());
+        finish_stdout();
+    } catch (const failure &) {
+        const interrupts_held held;
+        std::remove(file.path.c_str());
+        forget_scratch(slot);
+        throw;
+    }
+    forget_scratch(slot);
     return 0;
 }
 

@@ -1,20 +1,23 @@
 #include "des_key.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
 #include "errors.h"
 #include "files.h"
 #include "hex.h"
+#include "wipe.h"
 
 namespace brodix {
 namespace {
 
 std::optional<des_block> block_of_hex(std::string_view text) {
-    const auto bytes = parse_hex(text, 8);
+    auto bytes = parse_hex(text, 8);
     if (!bytes) return std::nullopt;
     des_block b{};
     for (std::size_t i = 0; i < b.size(); ++i) b[i] = (*bytes)[i];
+    wipe(bytes->data(), bytes->size());
     return b;
 }
 
@@ -31,6 +34,8 @@ des_block read_key_file(const std::string &path) {
     input_file in(path);
     // A key file is tiny: read one byte more than the longest accepted form (16 digits and some white space).
     char buf[64];
+    const wipe_on_exit<char[64]> wipe_buf(buf);
+    std::setvbuf(in.stream(), nullptr, _IONBF, 0);  // no copy of the key in a stream's buffer
     const std::size_t n = in.read(buf, sizeof buf);
     if (n == 8) {
         des_block b{};

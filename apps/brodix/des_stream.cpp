@@ -7,6 +7,9 @@
 #include <thread>
 #include <vector>
 
+#include "interrupt_cleanup.h"
+#include "wipe.h"
+
 namespace brodix {
 namespace {
 
@@ -21,7 +24,13 @@ public:
           out_(out),
           slots_(des_chunk_count, std::vector<std::uint8_t>(des_chunk_size)),
           sizes_(des_chunk_count, 0) {
-        io_ = std::thread([this] { io_loop(); });
+        // The I/O thread leaves interrupts to this thread, which makes the scratch files and registers them; only
+        // the signals of its own writes reach it.
+        const interrupts_held held;
+        io_ = std::thread([this] {
+            let_own_write_signals_through();
+            io_loop();
+        });
     }
     chunk_ring(const chunk_ring &) = delete;
     chunk_ring &operator=(const chunk_ring &) = delete;
@@ -32,6 +41,8 @@ public:
         }
         cv_.notify_all();
         io_.join();
+        // The chunks held plaintext (the input of an encryption, the output of a decryption).
+        for (std::vector<std::uint8_t> &chunk : slots_) wipe(chunk.data(), chunk.size());
     }
 
     // The next chunk to cipher, with its size; nullptr at the end of the input.  Throws the I/O thread's failure.

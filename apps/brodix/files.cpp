@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "errors.h"
+#include "file_names.h"
 #include "interrupt_cleanup.h"
 
 #if defined(_WIN32)
@@ -26,21 +27,83 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Opens a new file for binary writing, failing when the name exists already.
+#if defined(_WIN32)
+// errno for a Win32 error, as far as the messages need it.
+int errno_of(DWORD error) {
+    switch (error) {
+        case ERROR_FILE_EXISTS:
+        case ERROR_ALREADY_EXISTS:
+            return EEXIST;
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+            return ENOENT;
+        case ERROR_ACCESS_DENIED:
+        case ERROR_SHARING_VIOLATION:
+            return EACCES;
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL:
+            return ENOSPC;
+        default:
+            return EIO;
+    }
+}
+#endif
+
+// Opens a new file for binary writing, failing when the name exists already.  On Windows the file is shared for
+// deletion, so that the console handler can remove it on an interrupt while it is open.
 std::FILE *create_new(const std::string &path) {
 #if defined(_WIN32)
-    const int fd = _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
-    if (fd < 0) return nullptr;
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        errno = errno_of(GetLastError());
+        return nullptr;
+    }
+    const int fd = _open_osfhandle(reinterpret_cast<std::intptr_t>(h), _O_WRONLY | _O_BINARY);
+    if (fd < 0) {
+        CloseHandle(h);
+        DeleteFileA(path.c_str());
+        return nullptr;
+    }
     std::FILE *f = _fdopen(fd, "wb");
-    if (f == nullptr) _close(fd);
+    if (f == nullptr) {
+        _close(fd);
+        DeleteFileA(path.c_str());
+    }
 #else
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) return nullptr;
     std::FILE *f = ::fdopen(fd, "wb");
-    if (f == nullptr) ::close(fd);
+    if (f == nullptr) {
+        ::close(fd);
+        ::unlink(path.c_str());
+    }
 #endif
     return f;
 }
+
+#if !defined(_WIN32)
+// A stream on a copy of descriptor `fd` of this process: it goes on from the descriptor's position, with its
+// flags (an append stays an append).  Null with errno set when the descriptor is not open.
+std::FILE *descriptor_stream(int fd, const char *mode) {
+    const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    if (copy < 0) return nullptr;
+    std::FILE *f = ::fdopen(copy, mode);
+    if (f == nullptr) ::close(copy);
+    return f;
+}
+
+// Output to a name that stands for a descriptor: a copy of one of this process's own, else the name opened for
+// appending (never truncated).  Null with errno set on failure.
+std::FILE *open_descriptor_for_writing(const descriptor_name &d, const std::string &path) {
+    if (d.own) return descriptor_stream(d.fd, "wb");
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    std::FILE *f = ::fdopen(fd, "wb");
+    if (f == nullptr) ::close(fd);
+    return f;
+}
+#endif
 
 // Opens an existing file that is not regular for writing in place: no creation, no truncation.  Returns null
 // with errno set on failure, and null with errno 0 when the name turns out to be a regular file after all.
@@ -89,16 +152,10 @@ void replace_file(const std::string &from, const std::string &to, const std::str
 #endif
 }
 
-// The permissions of a newly created file: read and write for all, less the process's file-creation mask.
-fs::perms new_file_permissions() {
 #if defined(_WIN32)
-    return fs::perms::owner_read | fs::perms::owner_write;
-#else
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return static_cast<fs::perms>(0666 & ~mask);
+// The permissions of a newly created file.
+fs::perms new_file_permissions() { return fs::perms::owner_read | fs::perms::owner_write; }
 #endif
-}
 
 }  // namespace
 
@@ -138,6 +195,15 @@ input_file::input_file(const std::string &path) : name_(path) {
         name_ = "standard input";
         return;
     }
+#if !defined(_WIN32)
+    // A descriptor of this process is read on from where it stands, as standard input is.
+    if (const auto d = descriptor_named(path); d && d->own) {
+        stream_ = descriptor_stream(d->fd, "rb");
+        if (stream_ == nullptr) throw failure("cannot open " + path + ": " + system_reason());
+        owned_ = true;
+        return;
+    }
+#endif
     if (kind_of(path) == file_kind::directory) throw failure("cannot read " + path + ": " + std::strerror(EISDIR));
     stream_ = std::fopen(path.c_str(), "rb");
     if (stream_ == nullptr) throw failure("cannot open " + path + ": " + system_reason());
@@ -176,14 +242,34 @@ scratch_file::scratch_file(const std::string &dir, const std::string &shown) : s
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string candidate =
             base + ".brodix-" + std::to_string(process_id()) + "-" + std::to_string(rd()) + ".tmp";
-        stream_ = create_new(candidate);
+        std::error_code ec;
+        const fs::path absolute = fs::absolute(candidate, ec);
+        const std::string registered = ec ? candidate : absolute.string();
+        int error = 0;
+        {
+            // No interruption between the creation and the registration: the file is removed on one either way.
+            const interrupts_held held;
+#if defined(_WIN32)
+            // The console handler runs beside this thread: the name is registered before the file exists (a file
+            // of this process's number and a random one can only be a scratch file left by a process before).
+            slot_ = remember_scratch(registered);
+            stream_ = create_new(candidate);
+            error = errno;
+            if (stream_ == nullptr) {
+                forget_scratch(slot_);
+                slot_ = -1;
+            }
+#else
+            stream_ = create_new(candidate);
+            error = errno;
+            if (stream_ != nullptr) slot_ = remember_scratch(registered);
+#endif
+        }
         if (stream_ != nullptr) {
             path_ = candidate;
-            std::error_code ec;
-            const fs::path absolute = fs::absolute(candidate, ec);
-            slot_ = remember_scratch(ec ? candidate : absolute.string());
             return;
         }
+        errno = error;
         if (errno != EEXIST)
             throw failure("cannot write " + shown_ + ": no new file in " + base + ": " + system_reason());
     }
@@ -191,6 +277,7 @@ scratch_file::scratch_file(const std::string &dir, const std::string &shown) : s
 }
 
 scratch_file::~scratch_file() {
+    const interrupts_held held;
     if (stream_ != nullptr) std::fclose(stream_);
     if (!keep_) std::remove(path_.c_str());
     forget_scratch(slot_);
@@ -200,6 +287,31 @@ void scratch_file::keep() {
     keep_ = true;
     forget_scratch(slot_);
     slot_ = -1;
+}
+
+void scratch_file::take_attributes_of(const std::string &original) {
+#if defined(_WIN32)
+    (void)original;
+#else
+    const int fd = ::fileno(stream_);
+    struct stat st {};
+    if (::stat(original.c_str(), &st) != 0) {
+        // A new file: the permissions that the process gives a file it creates.
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(fd, 0666 & ~mask);
+        return;
+    }
+    // Owner and group first (a change of owner clears the set-user-ID and set-group-ID bits), then the mode.
+    // Where the system refuses (a user who does not own the file, a group the user is not in), the new file
+    // stays the user's, and a set-ID bit that would then name the wrong owner or group is dropped.
+    mode_t mode = st.st_mode & 07777;
+    if (::fchown(fd, st.st_uid, st.st_gid) != 0) {
+        mode &= ~static_cast<mode_t>(S_ISUID);
+        if (::fchown(fd, static_cast<uid_t>(-1), st.st_gid) != 0) mode &= ~static_cast<mode_t>(S_ISGID);
+    }
+    ::fchmod(fd, mode);
+#endif
 }
 
 void scratch_file::write(const void *buf, std::size_t n) {
@@ -237,8 +349,12 @@ std::optional<temp_variable> temp_folder_variable() {
 #else
     static const char *const names[] = {"TMP", "TEMP", "TMPDIR"};
 #endif
-    for (const char *name : names)
-        if (const char *value = std::getenv(name)) return temp_variable{name, value};
+    for (const char *name : names) {
+        const char *value = std::getenv(name);
+        // An empty TMPDIR counts as unset (as for the shells and mktemp); the module takes TMP and TEMP as they are.
+        if (value != nullptr && !(*value == '\0' && std::strcmp(name, "TMPDIR") == 0))
+            return temp_variable{name, value};
+    }
     return std::nullopt;
 }
 
@@ -273,22 +389,29 @@ replacing_output::replacing_output(const std::string &target) : shown_(target), 
         stream_ = stdout;
         return;
     }
-    const file_kind kind = kind_of(target);
+#if !defined(_WIN32)
+    // A descriptor (/dev/stdout, /proc/self/fd/1, a link to one) is a stream: written where it stands, never
+    // replaced, even when a regular file lies behind it.
+    if (const auto d = descriptor_named(target)) {
+        stream_ = open_descriptor_for_writing(*d, target);
+        if (stream_ == nullptr) throw failure("cannot open " + target + ": " + system_reason());
+        owned_ = true;
+        return;
+    }
+#endif
+    // A symbolic link stays a link: the file at the end of its chain is written, and created when it does not
+    // exist yet (a dangling link).
+    target_ = link_chain_end(target);
+    const file_kind kind = kind_of(target_);
     if (kind == file_kind::directory) throw failure("cannot write " + target + ": " + std::strerror(EISDIR));
     if (kind == file_kind::other) {
-        stream_ = open_in_place(target);
+        stream_ = open_in_place(target_);
         if (stream_ != nullptr) {
             owned_ = true;
             return;
         }
         if (errno != 0) throw failure("cannot open " + target + ": " + system_reason());
         // It became a regular file since it was looked at: it is replaced as one.
-    }
-    std::error_code ec;
-    // A symbolic link stays a link: the file it points to is replaced.
-    if (fs::is_symlink(target, ec)) {
-        const fs::path resolved = fs::canonical(target, ec);
-        if (!ec) target_ = resolved.string();
     }
     const fs::path parent = fs::path(target_).parent_path();
     file_ = std::make_unique<scratch_file>(parent.empty() ? std::string(".") : parent.string(), shown_);
@@ -318,14 +441,17 @@ void replacing_output::commit() {
         if (!ok) throw failure("cannot write " + shown_ + ": " + reason);
         return;
     }
+    // The replacement keeps the owner, group and mode of the file it replaces, where the system allows.
+    file_->take_attributes_of(target_);
     file_->close();
+#if defined(_WIN32)
     std::error_code ec;
-    // A replaced file keeps its permissions.
     const fs::file_status old = fs::status(target_, ec);
     if (!ec && fs::exists(old))
         fs::permissions(file_->path(), old.permissions(), ec);
     else
         fs::permissions(file_->path(), new_file_permissions(), ec);
+#endif
     replace_file(file_->path(), target_, shown_);
     file_->keep();
 }

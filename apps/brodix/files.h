@@ -24,7 +24,9 @@ void finish_stdout();
 enum class file_kind { missing, regular, directory, other };
 file_kind kind_of(const std::string &path);
 
-// A file opened for binary reading, or standard input for "-"; throws failure naming the path.
+// A file opened for binary reading, or standard input for "-"; throws failure naming the path.  A name that
+// stands for a descriptor of this process (/dev/stdin, /dev/fd/N) reads a copy of that descriptor from where
+// it stands, as "-" does.
 class input_file {
 public:
     explicit input_file(const std::string &path);
@@ -58,9 +60,14 @@ public:
 
     const std::string &path() const { return path_; }
     void write(const void *buf, std::size_t n);
+    // Before close(): gives the file the owner, group and mode of `original` where the system allows (POSIX),
+    // or the permissions of a new file when `original` does not exist.
+    void take_attributes_of(const std::string &original);
     // Flushes the contents to the disk and closes the stream; throws failure when that fails.
     void close();
     void keep();
+    // The stream, for its buffering.
+    std::FILE *stream() const { return stream_; }
 
 private:
     std::string path_;
@@ -88,8 +95,11 @@ std::string temp_folder();
 
 // Output for a target path.  A regular target (or one that does not exist yet) is written to a new file in the
 // target's folder and renamed over the target only by commit(), so that a failure at any point leaves the
-// target as it was.  Any other target (a device, a FIFO, a socket, a link to one) is written in place as a
-// stream and never replaced.  The target "-" is standard output.
+// target as it was; the new file keeps the owner, group and mode of the one it replaces where the system
+// allows.  A symbolic link stays a link: the file at the end of its chain is written (created when the link
+// dangles).  Any other target (a device, a FIFO, a socket, a link to one) and any name that stands for a
+// descriptor (/dev/stdout, /proc/self/fd/N, a link to one) is written in place as a stream and never
+// replaced.  The target "-" is standard output.
 class replacing_output {
 public:
     explicit replacing_output(const std::string &target);
@@ -99,6 +109,8 @@ public:
 
     void write(const void *buf, std::size_t n);
     void commit();
+    // The stream written (a scratch file's or the target's), for its buffering.
+    std::FILE *stream() const { return file_ ? file_->stream() : stream_; }
 
 private:
     std::string shown_;                   // the name that the user gave

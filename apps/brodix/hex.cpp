@@ -1,5 +1,7 @@
 #include "hex.h"
 
+#include "wipe.h"
+
 namespace brodix {
 namespace {
 
@@ -20,7 +22,10 @@ std::optional<std::vector<std::uint8_t>> parse_hex(std::string_view text, std::s
     for (std::size_t i = 0; i < n; ++i) {
         const int hi = digit_value(text[2 * i]);
         const int lo = digit_value(text[2 * i + 1]);
-        if (hi < 0 || lo < 0) return std::nullopt;
+        if (hi < 0 || lo < 0) {
+            wipe(out.data(), out.size());  // the digits may be a key
+            return std::nullopt;
+        }
         out[i] = static_cast<std::uint8_t>(hi * 16 + lo);
     }
     return out;

@@ -1,9 +1,13 @@
 // Scratch files that must not outlive an interruption: while a scratch file is registered here, SIGINT, SIGTERM,
-// SIGHUP, SIGXFSZ and SIGPIPE (Windows: SIGINT, SIGTERM, SIGBREAK) remove it before the process ends with the
-// conventional status 128 + the signal's number.
+// SIGHUP, SIGXFSZ and SIGPIPE (Windows: SIGINT, SIGTERM, SIGBREAK) remove it, and the process then ends by the
+// signal itself (its default action), so that the parent sees what ended it.
 #pragma once
 
 #include <string>
+
+#if !defined(_WIN32)
+#include <signal.h>
+#endif
 
 namespace brodix {
 
@@ -16,5 +20,27 @@ int remember_scratch(const std::string &absolute_path);
 
 // The file is gone or kept: an interruption no longer removes it.
 void forget_scratch(int slot);
+
+// Holds the handled signals back in the calling thread for the life of the object: a signal that comes in the
+// meantime is handled when the object ends.  Around the creation of a scratch file and its registration (and
+// around its removal and release), so that no signal falls between the two.  A thread started while one is alive
+// starts with the signals held back; see let_own_write_signals_through().
+class interrupts_held {
+public:
+    interrupts_held();
+    interrupts_held(const interrupts_held &) = delete;
+    interrupts_held &operator=(const interrupts_held &) = delete;
+    ~interrupts_held();
+
+private:
+#if !defined(_WIN32)
+    sigset_t old_;
+#endif
+};
+
+// For a thread that writes but makes no scratch files, started under interrupts_held: the signals that its own
+// writes raise (SIGXFSZ beyond the file size limit, SIGPIPE on a closed pipe) reach it, the others stay with the
+// thread that makes the scratch files.
+void let_own_write_signals_through();
 
 }  // namespace brodix

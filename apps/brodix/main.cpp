@@ -10,6 +10,7 @@
 #include "errors.h"
 #include "files.h"
 #include "interrupt_cleanup.h"
+#include "text_escape.h"
 
 #ifndef BRODIX_VERSION
 #define BRODIX_VERSION "unknown"
@@ -97,13 +98,13 @@ int main(int argc, char **argv) {
         return status;
     } catch (const brodix::usage_error &e) {
         const std::string help = command_name.empty() ? "brodix --help" : "brodix " + command_name + " --help";
-        std::fprintf(stderr, "brodix: %s (see %s)\n", e.what(), help.c_str());
+        std::fprintf(stderr, "brodix: %s (see %s)\n", brodix::printable(e.what()).c_str(), help.c_str());
         return brodix::exit_usage;
     } catch (const brodix::failure &e) {
-        std::fprintf(stderr, "brodix: %s\n", e.what());
+        std::fprintf(stderr, "brodix: %s\n", brodix::printable(e.what()).c_str());
         return brodix::exit_failure;
     } catch (const std::exception &e) {
-        std::fprintf(stderr, "brodix: %s\n", e.what());
+        std::fprintf(stderr, "brodix: %s\n", brodix::printable(e.what()).c_str());
         return brodix::exit_failure;
     }
 }

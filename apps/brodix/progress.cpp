@@ -1,6 +1,9 @@
 #include "progress.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #if defined(_WIN32)
 #include <io.h>
@@ -22,6 +25,12 @@ bool stderr_is_terminal() {
 #endif
 }
 
+// Whether the terminal takes control sequences: not when TERM is unset, empty or "dumb".
+bool terminal_has_controls() {
+    const char *term = std::getenv("TERM");
+    return term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
+}
+
 std::string mebibytes(std::uint64_t bytes) {
     char text[32];
     std::snprintf(text, sizeof text, "%.1f MiB", static_cast<double>(bytes) / (1024.0 * 1024.0));
@@ -41,20 +50,28 @@ void progress_line::update(std::uint64_t done) {
     if (now - start_ < first_after || (shown_ && now - last_ < redraw_every)) return;
     last_ = now;
     shown_ = true;
+    char text[256];
     if (total_ && *total_ > 0) {
         const unsigned percent = static_cast<unsigned>(done * 100 / *total_);
-        std::fprintf(stderr, "\rbrodix %s: %3u%% (%s of %s)", what_.c_str(), percent, mebibytes(done).c_str(),
-                     mebibytes(*total_).c_str());
+        std::snprintf(text, sizeof text, "brodix %s: %3u%% (%s of %s)", what_.c_str(), percent, mebibytes(done).c_str(),
+                      mebibytes(*total_).c_str());
     } else {
-        std::fprintf(stderr, "\rbrodix %s: %s", what_.c_str(), mebibytes(done).c_str());
+        std::snprintf(text, sizeof text, "brodix %s: %s", what_.c_str(), mebibytes(done).c_str());
     }
+    // Each line is as long as the one before or longer, so a carriage return and the new text cover it.
+    width_ = std::max(width_, std::strlen(text));
+    std::fprintf(stderr, "\r%-*s", static_cast<int>(width_), text);
     std::fflush(stderr);
 }
 
 void progress_line::finish() {
     if (!shown_) return;
     shown_ = false;
-    std::fputs("\r\033[K", stderr);
+    // Erased by the terminal's control sequence where it has one, else overwritten with spaces.
+    if (terminal_has_controls())
+        std::fputs("\r\033[K", stderr);
+    else
+        std::fprintf(stderr, "\r%*s\r", static_cast<int>(width_), "");
     std::fflush(stderr);
 }
 

@@ -1,8 +1,10 @@
 // A progress line on standard error for long work: shown only when standard error is a terminal and the work
-// has taken more than a moment, redrawn a few times a second, and erased at the end.
+// has taken more than a moment, redrawn a few times a second, and erased at the end (with spaces, and no
+// control sequence, when TERM is dumb or unset).
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -28,6 +30,7 @@ private:
     std::optional<std::uint64_t> total_;
     bool enabled_;
     bool shown_ = false;
+    std::size_t width_ = 0;  // the longest line drawn
     clock::time_point start_;
     clock::time_point last_;
 };

@@ -67,14 +67,12 @@ std::string temp_name(session &s, const std::optional<std::string> &dir, bool fu
     return std::string(out, strnlen(out, sizeof out));
 }
 
-std::string create_temp_file(session &s, const std::optional<std::string> &dir, bool full) {
+created_temp_file create_temp_file(session &s, const std::optional<std::string> &dir, bool full) {
     for (int attempt = 0; attempt < create_attempts; ++attempt) {
         // The full name says where the file goes whatever the working directory; a bare one is printed.
         const std::string full_name = host_path(temp_name(s, dir, true));
-        if (create_exclusive(full_name)) {
-            if (full) return full_name;
-            return std::filesystem::path(full_name).filename().string();
-        }
+        if (create_exclusive(full_name))
+            return {full_name, full ? full_name : std::filesystem::path(full_name).filename().string()};
         if (errno != EEXIST) throw failure("cannot create " + full_name + ": " + system_reason());
         // Another process created the name between the module's look and ours: the module now offers another.
     }

@@ -15,8 +15,12 @@ namespace brodix {
 std::string temp_name(session &s, const std::optional<std::string> &dir, bool full);
 
 // Makes a temporary name as temp_name() does and creates the file, exclusively and readable and writable by the
-// owner only; when another process takes the name first, the next name is tried.  Returns the name as
-// temp_name() gives it.  Throws failure when no file can be created.
-std::string create_temp_file(session &s, const std::optional<std::string> &dir, bool full);
+// owner only; when another process takes the name first, the next name is tried.  Throws failure when no file
+// can be created.
+struct created_temp_file {
+    std::string path;   // the file created, as a path of this system
+    std::string shown;  // its name as temp_name() gives it
+};
+created_temp_file create_temp_file(session &s, const std::optional<std::string> &dir, bool full);
 
 }  // namespace brodix

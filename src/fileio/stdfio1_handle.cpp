@@ -162,7 +162,8 @@ int stdfio1::h_write(const void *buffer, std::uint32_t n) noexcept {
 //
 // Everything that can fail is done before the present handle closes: the name copy for the object and the new
 // handle itself.  A failure up to there leaves the file open, at its position, and usable.  The close cannot fail
-// for want of anything; if the runtime reports it as failed the object carries on with the new handle.
+// for want of anything; if the runtime reports it as failed the object carries on with the new handle, at the
+// position it had, and the failed close is reported.
 int stdfio1::h_reopen() noexcept {
     if (is_open != 1) return fail(fio_not_open, cls, fio_method::flush, 0);
     smem1_t<char> saved_name;
@@ -180,8 +181,10 @@ int stdfio1::h_reopen() noexcept {
     hold_handle(fresh, saved_name.data(), flags, pmode);
     saved_name.block = nullptr;
     saved_name.allocated = 0;
+    // The position first, whatever the close said: the next write must not land at the start of the file.
+    const bool positioned = platform::handle_seek(handle, pos, 0) >= 0;
     if (closed == -1) return fail(fio_close_failed, cls, fio_method::close, 2);
-    if (h_seek(pos, 0) != 0) return -1;
+    if (!positioned) return fail(fio_seek_failed, cls, fio_method::seek, 1);
     return 0;
 }
 

@@ -79,8 +79,12 @@ std::int32_t tempname_env(char *out, std::int8_t full) noexcept {
     std::int32_t n = platform::environment_value("TMP", dir, sizeof dir);
     if (n < 0) n = platform::environment_value("TEMP", dir, sizeof dir);
 #if !defined(_WIN32)
-    // POSIX users name their temporary folder with TMPDIR; it comes after the two variables of Windows.
-    if (n < 0) n = platform::environment_value("TMPDIR", dir, sizeof dir);
+    // POSIX users name their temporary folder with TMPDIR; it comes after the two variables of Windows.  An empty
+    // TMPDIR counts as unset, as it does for the shells and mktemp.
+    if (n < 0) {
+        n = platform::environment_value("TMPDIR", dir, sizeof dir);
+        if (n == 0) n = -1;
+    }
 #endif
     if (n < 0) {
         if (get_cwd(dir) < 0) return fail(1);

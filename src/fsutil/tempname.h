@@ -14,9 +14,9 @@ namespace brodix1d {
 std::int32_t tempname(const char *dir, char *out, std::int8_t full) noexcept;
 
 // The same in the directory of TMP, else TEMP, else (on POSIX) TMPDIR, else the current directory (then written
-// into out first).  A
-// variable set to an empty value counts as set.  Errors A0004:0128: 1 no working directory; 2 no name made (the
-// directory's text longer than a path buffer included).
+// into out first).  TMP or TEMP set to an empty value counts as set; an empty TMPDIR counts as unset.
+// Errors A0004:0128: 1 no working directory; 2 no name made (the directory's text longer than a path buffer
+// included).
 std::int32_t tempname_env(char *out, std::int8_t full) noexcept;
 
 }  // namespace brodix1d

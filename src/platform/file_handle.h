@@ -40,4 +40,11 @@ std::int64_t handle_length(std::int32_t h) noexcept;
 std::int32_t handle_read(std::int32_t h, void *buffer, std::uint32_t count) noexcept;
 std::int32_t handle_write(std::int32_t h, const void *buffer, std::uint32_t count) noexcept;
 
+// Failure injection, for tests: handle_close_fail_nth(n) makes the n-th handle_close from now (1 = the next one)
+// report failure, once.  That close still releases the handle, as a close that the system reports as failed
+// (a delayed write error, say) does.  handle_close_should_fail() is the backends' side: true for the close to
+// report as failed.
+void handle_close_fail_nth(std::uint32_t n) noexcept;
+bool handle_close_should_fail() noexcept;
+
 }  // namespace brodix1d::platform

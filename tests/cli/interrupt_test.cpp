@@ -1,5 +1,6 @@
 // brodix interrupted half way: SIGINT, SIGTERM, SIGHUP and SIGXFSZ (sent, and raised by a file size limit) remove
-// every scratch file, leave the original as it was, and end the process with status 128 + the signal.
+// every scratch file, leave the original as it was, and end the process by the signal itself, as the parent
+// sees it.  SIGKILL, which no program can catch, leaves the original whole (old or new), never a mixture.
 #include <gtest/gtest.h>
 
 #if !defined(_WIN32)
@@ -107,11 +108,11 @@ bool wait_for_scratch(pid_t pid, const fs::path &dir, std::uintmax_t bytes) {
     }
 }
 
-// The exit status as a shell shows it: 128 + the signal for a process that a signal ended.
-int shell_status(pid_t pid) {
+// The signal that ended the child, or -1 when it exited (its status is then in the message of a failed check).
+int ending_signal(pid_t pid) {
     int status = 0;
     waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return WIFSIGNALED(status) ? WTERMSIG(status) : -1;
 }
 
 std::vector<std::string> folder_names(const fs::path &dir) {
@@ -135,7 +136,7 @@ TEST_F(Interrupt, DesHalfWayThroughALargeFileLeavesNoScratchFileAndTheOriginal) 
         const pid_t pid = start_brodix({"des", "encrypt", "--quiet", big.string()});
         ASSERT_TRUE(wait_for_scratch(pid, dir_.path(), big_size / 2)) << "brodix ended before half way, signal " << sig;
         ::kill(pid, sig);
-        EXPECT_EQ(shell_status(pid), 128 + sig) << strsignal(sig);
+        EXPECT_EQ(ending_signal(pid), sig) << strsignal(sig);
         EXPECT_EQ(folder_names(dir_.path()), std::vector<std::string>{"big"}) << strsignal(sig);
         EXPECT_TRUE(big_file_intact(big)) << strsignal(sig);
     }
@@ -144,7 +145,7 @@ TEST_F(Interrupt, DesHalfWayThroughALargeFileLeavesNoScratchFileAndTheOriginal) 
 TEST_F(Interrupt, AFileSizeLimitReachedByTheScratchFile) {
     const fs::path in = dir_.write("in", std::string(4 << 20, 'x'));
     const pid_t pid = start_brodix({"des", "encrypt", in.string(), (dir_ / "out").string()}, "/dev/null", 1 << 20);
-    EXPECT_EQ(shell_status(pid), 128 + SIGXFSZ);
+    EXPECT_EQ(ending_signal(pid), SIGXFSZ);
     EXPECT_EQ(folder_names(dir_.path()), std::vector<std::string>{"in"});
 }
 
@@ -163,9 +164,48 @@ TEST_F(Interrupt, CrcWhileCopyingStandardInputLeavesNoCopy) {
     ASSERT_EQ(::write(writer, block.data(), block.size()), static_cast<ssize_t>(block.size()));
     ASSERT_TRUE(wait_for_scratch(pid, tmp.path(), 1 << 19));
     ::kill(pid, SIGTERM);
-    EXPECT_EQ(shell_status(pid), 128 + SIGTERM);
+    EXPECT_EQ(ending_signal(pid), SIGTERM);
     ::close(writer);
     EXPECT_TRUE(fs::is_empty(tmp.path()));
+}
+
+// Killed where no handler runs, at a dozen moments from the start of the scratch file to its completion and
+// beyond: the file encrypted in place is always the whole old or the whole new text.  The moments are chosen by
+// the size of the scratch file, not by time.
+TEST_F(Interrupt, SigkillAtAnyMomentLeavesTheWholeOldOrTheWholeNewFile) {
+    constexpr std::uintmax_t size = 64ull << 20;
+    std::string old_text(size, '\0');
+    for (std::uint64_t i = 0; i < size; i += 8) std::memcpy(&old_text[i], &i, 8);
+    const fs::path file = dir_.write("file", old_text);
+    const fs::path reference = dir_ / "reference";
+    {
+        const auto r = brodix_cli::run_brodix({"des", "encrypt", "--quiet", file.string(), reference.string()});
+        ASSERT_EQ(r.status, 0) << r.err;
+    }
+    const std::string new_text = brodix1d::testing::read_file(reference);
+    fs::remove(reference);
+    ASSERT_EQ(new_text.size(), size);
+    int old_seen = 0;
+    for (int moment = 0; moment < 12; ++moment) {
+        const pid_t pid = start_brodix({"des", "encrypt", "--quiet", file.string()});
+        // Moment 0 as soon as the scratch file exists; the last ones when it is (nearly) complete.
+        const bool reached = wait_for_scratch(pid, dir_.path(), size * static_cast<unsigned>(moment) / 11);
+        if (reached) {  // else the child has ended and is reaped
+            ::kill(pid, SIGKILL);
+            int status = 0;
+            waitpid(pid, &status, 0);
+        }
+        const std::string now = brodix1d::testing::read_file(file);
+        const bool is_old = now == old_text, is_new = now == new_text;
+        EXPECT_TRUE(is_old || is_new) << "moment " << moment << (reached ? "" : " (brodix had ended)");
+        old_seen += is_old;
+        // The scratch file that SIGKILL left behind is not the file; the next run starts from the old text.
+        for (const auto &e : fs::directory_iterator(dir_.path()))
+            if (e.path().filename().string().rfind(".brodix-", 0) == 0) fs::remove(e.path());
+        if (is_new) dir_.write("file", old_text);
+    }
+    EXPECT_GT(old_seen, 0);
+    EXPECT_EQ(folder_names(dir_.path()), std::vector<std::string>{"file"});
 }
 
 }  // namespace

@@ -130,6 +130,40 @@ run_result run_brodix(const std::vector<std::string> &args, const std::string &i
     return run_program(argv, input, paths);
 }
 
+#if !defined(_WIN32)
+run_result run_brodix_on(const std::vector<std::string> &args, int in_fd, int out_fd) {
+    brodix1d::testing::temp_dir io;
+    const auto out_path = io / "stdout";
+    const auto err_path = io / "stderr";
+    std::vector<std::string> argv{brodix_program()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid < 0) throw std::runtime_error("cannot fork");
+    if (pid == 0) {
+        const int in = in_fd >= 0 ? in_fd : ::open("/dev/null", O_RDONLY);
+        const int out = out_fd >= 0 ? out_fd : ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (in < 0 || out < 0 || err < 0) _exit(126);
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(err, 2);
+        std::vector<char *> v;
+        for (const std::string &a : argv) v.push_back(const_cast<char *>(a.c_str()));
+        v.push_back(nullptr);
+        execv(v[0], v.data());
+        _exit(127);
+    }
+    int wstatus = 0;
+    waitpid(pid, &wstatus, 0);
+    run_result r;
+    r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+    if (out_fd < 0) r.out = slurp(out_path);
+    r.err = slurp(err_path);
+    return r;
+}
+#endif
+
 scoped_cwd::scoped_cwd(const std::filesystem::path &dir) : old_(std::filesystem::current_path()) {
     std::filesystem::current_path(dir);
 }

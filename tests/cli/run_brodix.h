@@ -33,6 +33,12 @@ run_result run_program(const std::vector<std::string> &argv, const std::string &
 run_result run_brodix(const std::vector<std::string> &args, const std::string &input = {},
                       const stdio_paths &paths = {});
 
+#if !defined(_WIN32)
+// Runs brodix with open descriptors of the caller as its standard input and output (a socket, a file opened for
+// appending, ...); -1 gives it /dev/null as input, or a file whose contents become `out`.
+run_result run_brodix_on(const std::vector<std::string> &args, int in_fd, int out_fd);
+#endif
+
 // Sets (or, with nullopt, removes) an environment variable for the life of the object; children inherit it.
 class scoped_env {
 public:

@@ -4,7 +4,9 @@
 
 #include <filesystem>
 #include <set>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "run_brodix.h"
 #include "service_probe.h"
@@ -131,6 +133,35 @@ TEST(Tempname, WithoutTmpAndTempTheTmpdirFolderIsUsed) {
     const auto r = run_brodix({"tempname", "--full"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(fs::equivalent(fs::path(first_line(r.out)).parent_path(), dir.path())) << r.out;
+}
+
+// An empty TMPDIR counts as unset, as for the shells and mktemp: the name is made in the current folder.
+TEST(Tempname, AnEmptyTmpdirCountsAsUnset) {
+    SKIP_UNLESS_BUILT(service::tempname);
+    temp_dir dir;
+    brodix_cli::scoped_cwd here(dir.path());
+    brodix_cli::scoped_env tmp("TMP", std::nullopt);
+    brodix_cli::scoped_env temp("TEMP", std::nullopt);
+    // Only the child gets the empty TMPDIR: this test program keeps using its own for its scratch files.
+    const auto r =
+        brodix_cli::run_program({"/usr/bin/env", "TMPDIR=", brodix_cli::brodix_program(), "tempname", "--full"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::equivalent(fs::path(first_line(r.out)).parent_path(), dir.path())) << r.out;
+}
+
+// A created file whose name cannot be printed would be left behind with nobody knowing of it: it is removed again
+// and the command fails.
+TEST(Tempname, ACreatedFileWhoseNameCannotBePrintedIsRemoved) {
+    SKIP_UNLESS_BUILT(service::tempname);
+    temp_dir dir;
+    for (const bool full : {false, true}) {
+        std::vector<std::string> args{"tempname", "--create", dir.path().string()};
+        if (full) args.insert(args.begin() + 1, "--full");
+        const auto r = run_brodix(args, {}, {"", "/dev/full"});
+        EXPECT_EQ(r.status, 1) << full;
+        EXPECT_NE(r.err.find("No space left on device"), std::string::npos) << r.err;
+        EXPECT_TRUE(fs::is_empty(dir.path())) << full;
+    }
 }
 
 TEST(Tempname, AFailureNamesTheVariableThatNamedTheFolder) {

@@ -51,7 +51,11 @@ std::int32_t handle_open(const char *name, std::int32_t flags, std::int32_t perm
     return fd < 0 ? -1 : static_cast<std::int32_t>(fd);
 }
 
-int handle_close(std::int32_t h) noexcept { return close(h) == 0 ? 0 : -1; }
+int handle_close(std::int32_t h) noexcept {
+    const bool closed = close(h) == 0;
+    if (handle_close_should_fail()) return -1;
+    return closed ? 0 : -1;
+}
 
 int handle_eof(std::int32_t h) noexcept {
     const std::int64_t pos = handle_tell(h);

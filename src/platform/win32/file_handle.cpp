@@ -53,7 +53,11 @@ std::int32_t handle_open(const char *name, std::int32_t flags, std::int32_t perm
     return h < 0 ? -1 : static_cast<std::int32_t>(h);
 }
 
-int handle_close(std::int32_t h) noexcept { return _close(h) == 0 ? 0 : -1; }
+int handle_close(std::int32_t h) noexcept {
+    const bool closed = _close(h) == 0;
+    if (handle_close_should_fail()) return -1;
+    return closed ? 0 : -1;
+}
 
 // The runtime's own test answers 1 only exactly at the end; a position past the end counts as the end too.
 int handle_eof(std::int32_t h) noexcept {

@@ -390,6 +390,25 @@ TEST_F(Stdfio1Reopen, NoLaterRequestCanLeaveTheObjectClosed) {
     EXPECT_EQ(read_file(p), "012x456789");
 }
 
+// The system reports the close of the old handle as failed (injected in the platform layer; the handle is released
+// all the same): the object goes on with the new handle at the position it had, so the next write lands there and
+// not at the start of the file, and the flush reports the failed close.
+TEST_F(Stdfio1Reopen, AFailedCloseOfTheOldHandleKeepsThePositionAndIsReported) {
+    const auto p = dir.write("f", "0123456789");
+    stdfio1 f;
+    f.use_handle = 1;
+    ASSERT_EQ(f.open(p.string().c_str(), "r+"), 0);
+    ASSERT_EQ(f.seek(6, 0), 0);
+    platform::handle_close_fail_nth(1);
+    EXPECT_FIO_FAIL(f.flush(), f, fio_close_failed, 30302);
+    platform::handle_close_fail_nth(0);
+    EXPECT_EQ(f.is_open, 1);
+    EXPECT_EQ(f.tell(), 6);
+    EXPECT_EQ(f.put_char('x'), 0);
+    EXPECT_EQ(f.close(), 0);
+    EXPECT_EQ(read_file(p), "012345x789");
+}
+
 // A reopen that the system refuses (the file was removed and its folder replaced by a file) leaves the present
 // handle open and usable.
 TEST_F(Stdfio1Reopen, RefusedOpenAgainKeepsTheFileOpen) {
