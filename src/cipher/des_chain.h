@@ -6,9 +6,9 @@
 
 #include <cstddef>
 
-// The vector forms this build has: x86-64 with GCC or Clang outside Windows, whose 64-bit calling convention
-// cannot align the wider vectors on the stack.
-#if (defined(__x86_64__) || defined(_M_X64)) && (defined(__GNUC__) || defined(__clang__)) && !defined(_WIN32)
+// The vector forms this build has: x86-64 with GCC or Clang (on Windows the module is assembled with unaligned
+// vector moves only, since its stack holds 16-byte alignment at most).  The 32-bit builds keep the scalar form.
+#if (defined(__x86_64__) || defined(_M_X64)) && (defined(__GNUC__) || defined(__clang__))
 #define BRODIX1D_DES_CHAIN_AVX 1
 #else
 #define BRODIX1D_DES_CHAIN_AVX 0

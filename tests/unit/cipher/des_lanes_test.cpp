@@ -200,7 +200,8 @@ TEST_P(DesLanes, RunsOnAStackOfAnyAlignment) {
         bytes text(8 * blocks);
         for (auto &b : text) b = static_cast<std::uint8_t>(random());
         for (const work &w :
-             {work{DES_MODE_ECB, DES_ENCRYPT}, work{DES_MODE_ECB, DES_DECRYPT}, work{DES_MODE_CBC, DES_DECRYPT}}) {
+             {work{BRODIX1D_DES_MODE_ECB, BRODIX1D_DES_ENCRYPT}, work{BRODIX1D_DES_MODE_ECB, BRODIX1D_DES_DECRYPT},
+              work{BRODIX1D_DES_MODE_CBC, BRODIX1D_DES_DECRYPT}}) {
             const bytes want = reference(text, key, iv, w.mode, w.direction);
             for (unsigned shift = 0; shift < 64; shift += testing::shifted_stack_step()) {
                 bytes buf = text;
@@ -263,10 +264,10 @@ TEST_F(DesLanesSwitchOff, TheChoiceFollowsTheFeaturesSwitchedOff) {
         const bytes key = {0x13, 0x34, 0x57, 0x79, 0x9B, 0xBC, 0xDF, 0xF1}, iv(8, 0x5A);
         for (std::size_t blocks : {std::size_t{1}, std::size_t{20}, std::size_t{700}}) {
             const bytes text(8 * blocks, 0xC3);
-            EXPECT_EQ(command(text, key, iv, DES_MODE_ECB, DES_ENCRYPT),
-                      reference(text, key, iv, DES_MODE_ECB, DES_ENCRYPT));
-            EXPECT_EQ(command(text, key, iv, DES_MODE_CBC, DES_DECRYPT),
-                      reference(text, key, iv, DES_MODE_CBC, DES_DECRYPT));
+            EXPECT_EQ(command(text, key, iv, BRODIX1D_DES_MODE_ECB, BRODIX1D_DES_ENCRYPT),
+                      reference(text, key, iv, BRODIX1D_DES_MODE_ECB, BRODIX1D_DES_ENCRYPT));
+            EXPECT_EQ(command(text, key, iv, BRODIX1D_DES_MODE_CBC, BRODIX1D_DES_DECRYPT),
+                      reference(text, key, iv, BRODIX1D_DES_MODE_CBC, BRODIX1D_DES_DECRYPT));
         }
     }
     // Every vector form needs one of those: the 64-bit words are left.
@@ -285,10 +286,10 @@ TEST_F(DesLanesSwitchOff, AForcedFormGivesWayWhenItsFeaturesAreSwitchedOff) {
         EXPECT_FALSE(des_lanes_available(form));
         const bytes key = {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF}, iv(8, 0x11);
         const bytes text(8 * 40, 0x3C);
-        EXPECT_EQ(command(text, key, iv, DES_MODE_ECB, DES_DECRYPT),
-                  reference(text, key, iv, DES_MODE_ECB, DES_DECRYPT));
-        EXPECT_EQ(command(text, key, iv, DES_MODE_CBC, DES_DECRYPT),
-                  reference(text, key, iv, DES_MODE_CBC, DES_DECRYPT));
+        EXPECT_EQ(command(text, key, iv, BRODIX1D_DES_MODE_ECB, BRODIX1D_DES_DECRYPT),
+                  reference(text, key, iv, BRODIX1D_DES_MODE_ECB, BRODIX1D_DES_DECRYPT));
+        EXPECT_EQ(command(text, key, iv, BRODIX1D_DES_MODE_CBC, BRODIX1D_DES_DECRYPT),
+                  reference(text, key, iv, BRODIX1D_DES_MODE_CBC, BRODIX1D_DES_DECRYPT));
         platform::cpu_features_switch_off(0);
     }
 }
