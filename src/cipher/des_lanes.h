@@ -15,7 +15,6 @@
 //   BRODIX1D_DES_AVX512  the AVX-512 batch forms and the AVX-512 short-run path, on x86-64 only: the 32-bit
 //                        targets' tests run under an emulator without AVX-512, and a form that no test runs is
 //                        not shipped.
-// BRODIX1D_DES_AVX: every AVX form (AVX2 and AVX-512) is there.
 #if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
 #define BRODIX1D_DES_SSE2 1
 #define BRODIX1D_DES_AVX2 1
@@ -29,7 +28,6 @@
 #define BRODIX1D_DES_AVX2 0
 #define BRODIX1D_DES_AVX512 0
 #endif
-#define BRODIX1D_DES_AVX (BRODIX1D_DES_AVX2 && BRODIX1D_DES_AVX512)
 
 namespace brodix1d {
 
