@@ -71,13 +71,25 @@ std::string listing_prefix(std::uint32_t value, const crc_mode &m) {
 // One line of the listing, the form that --check reads back: a name with a line end or a backslash is escaped,
 // and the line then starts with a backslash.
 std::string listing_line(std::uint32_t value, const crc_mode &m, const std::string &name) {
-    if (needs_listing_escape(name)) return "\\" + listing_prefix(value, m) + listing_escape(name);
-    return listing_prefix(value, m) + name;
+    // Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) on a literal joined to a std::string.
+    std::string line;
+    if (needs_listing_escape(name)) {
+        line = '\\';
+        line += listing_prefix(value, m);
+        line += listing_escape(name);
+    } else {
+        line = listing_prefix(value, m);
+        line += name;
+    }
+    return line;
 }
 
 // A name at the start of a line of --check's report, escaped as in a listing.
 std::string report_name(const std::string &name) {
-    return needs_listing_escape(name) ? "\\" + listing_escape(name) : name;
+    if (!needs_listing_escape(name)) return name;
+    std::string escaped(1, '\\');
+    escaped += listing_escape(name);
+    return escaped;
 }
 
 // Whether standard input can be handed to the module by a name of its own, without a copy, when it is read
