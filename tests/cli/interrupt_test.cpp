@@ -173,7 +173,11 @@ TEST_F(Interrupt, CrcWhileCopyingStandardInputLeavesNoCopy) {
 // beyond: the file encrypted in place is always the whole old or the whole new text.  The moments are chosen by
 // the size of the scratch file, not by time.
 TEST_F(Interrupt, SigkillAtAnyMomentLeavesTheWholeOldOrTheWholeNewFile) {
+#if defined(BRODIX1D_TEST_SANITIZED)
+    constexpr std::uintmax_t size = 16ull << 20;  // a sanitized brodix is slow enough for the kills to land inside
+#else
     constexpr std::uintmax_t size = 64ull << 20;
+#endif
     std::string old_text(size, '\0');
     for (std::uint64_t i = 0; i < size; i += 8) std::memcpy(&old_text[i], &i, 8);
     const fs::path file = dir_.write("file", old_text);
