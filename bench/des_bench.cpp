@@ -113,6 +113,8 @@ const char *chain_name(brodix1d::des_chain_form f) {
             return "avx512";
         case brodix1d::des_chain_form::avx2:
             return "avx2";
+        case brodix1d::des_chain_form::bmi2:
+            return "bmi2";
         default:
             return "scalar";
     }
@@ -143,8 +145,8 @@ void register_all() {
                                                                   {"batch128", brodix1d::des_lanes::avx512_128},
                                                                   {"avx2_short", brodix1d::des_lanes::avx2_short},
                                                                   {"avx2_batch", brodix1d::des_lanes::avx2}};
-    for (const brodix1d::des_chain_form f :
-         {brodix1d::des_chain_form::scalar, brodix1d::des_chain_form::avx2, brodix1d::des_chain_form::avx512}) {
+    for (const brodix1d::des_chain_form f : {brodix1d::des_chain_form::scalar, brodix1d::des_chain_form::bmi2,
+                                             brodix1d::des_chain_form::avx2, brodix1d::des_chain_form::avx512}) {
         if (!brodix1d::des_chain_available(f)) continue;
         for (const std::int64_t size : {8, 4 << 10, 1 << 20})
             benchmark::RegisterBenchmark((std::string("des/chain/") + chain_name(f)).c_str(), chain, f)->Arg(size);

@@ -16,6 +16,10 @@ using cbc_encrypt_fn = void (*)(const unsigned char *, unsigned char *, unsigned
 
 cbc_encrypt_fn function_of(des_chain_form form) noexcept {
     switch (form) {
+#if BRODIX1D_DES_CHAIN_BMI2
+        case des_chain_form::bmi2:
+            return des_chain_forms::cbc_encrypt_bmi2;
+#endif
 #if BRODIX1D_DES_CHAIN_AVX
         case des_chain_form::avx512:
             return des_chain_forms::cbc_encrypt_avx512;
@@ -31,9 +35,13 @@ cbc_encrypt_fn function_of(des_chain_form form) noexcept {
 
 bool des_chain_available(des_chain_form form) noexcept {
     switch (form) {
+#if BRODIX1D_DES_CHAIN_BMI2
+        case des_chain_form::bmi2:
+            return cpu_has(cpu_feature::bmi2 | cpu_feature::fast_pdep);
+#endif
 #if BRODIX1D_DES_CHAIN_AVX
         case des_chain_form::avx512:
-            return cpu_has(platform::cpu_avx512_all | cpu_feature::bmi2);
+            return cpu_has(platform::cpu_avx512_all);
         case des_chain_form::avx2:
             return cpu_has(cpu_feature::avx2);
 #endif
@@ -47,7 +55,7 @@ bool des_chain_available(des_chain_form form) noexcept {
 
 des_chain_form des_chain_best() noexcept {
     // Fastest first (des_bench's des/chain runs).  Asked on every call: the features switched off count at once.
-    for (const des_chain_form f : {des_chain_form::avx512, des_chain_form::avx2})
+    for (const des_chain_form f : {des_chain_form::avx512, des_chain_form::bmi2, des_chain_form::avx2})
         if (des_chain_available(f)) return f;
     return des_chain_form::scalar;
 }

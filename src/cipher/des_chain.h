@@ -10,15 +10,19 @@
 // vector moves only, since its stack holds 16-byte alignment at most).  The 32-bit builds keep the scalar form.
 #if (defined(__x86_64__) || defined(_M_X64)) && (defined(__GNUC__) || defined(__clang__))
 #define BRODIX1D_DES_CHAIN_AVX 1
+#define BRODIX1D_DES_CHAIN_BMI2 1
 #else
 #define BRODIX1D_DES_CHAIN_AVX 0
+#define BRODIX1D_DES_CHAIN_BMI2 0
 #endif
 
 namespace brodix1d {
 
-// scalar: des_scalar_round.h in general registers (every target).  avx2: the S-box bits selected by variable
-// shifts in four 64-bit lanes.  avx512: the S-box bits selected by bit shuffles (AVX-512 VBMI and BITALG).
-enum class des_chain_form { automatic, scalar, avx2, avx512 };
+// scalar: des_scalar_round.h in general registers (every target).  bmi2: each S-box's output fetched whole from
+// four words by conditional moves, a shift and a bit deposit (x86-64 with a fast pdep).  avx2: the S-box bits selected
+// by variable shifts in four 64-bit lanes.  avx512: the S-box bits selected by multishifts (AVX-512 VBMI, BW,
+// BITALG), the halves kept expanded in vector registers.
+enum class des_chain_form { automatic, scalar, bmi2, avx2, avx512 };
 
 // Whether this build and this processor (less the features switched off) can run the form; automatic and scalar
 // always can.
@@ -37,6 +41,9 @@ void des_chain_cbc_encrypt(const unsigned char *key, unsigned char *iv, unsigned
 // The forms one by one, for the dispatcher: those that this build has.
 namespace des_chain_forms {
 void cbc_encrypt_scalar(const unsigned char *key, unsigned char *iv, unsigned char *p, std::size_t n) noexcept;
+#if BRODIX1D_DES_CHAIN_BMI2
+void cbc_encrypt_bmi2(const unsigned char *key, unsigned char *iv, unsigned char *p, std::size_t n) noexcept;
+#endif
 #if BRODIX1D_DES_CHAIN_AVX
 void cbc_encrypt_avx2(const unsigned char *key, unsigned char *iv, unsigned char *p, std::size_t n) noexcept;
 void cbc_encrypt_avx512(const unsigned char *key, unsigned char *iv, unsigned char *p, std::size_t n) noexcept;

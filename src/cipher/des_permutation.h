@@ -11,7 +11,7 @@ constexpr std::uint32_t rotr(std::uint32_t v, unsigned n) noexcept { return (v >
 
 // Transposes the 8x8 bit matrix whose row b is byte b (bit 8b + n of the word): afterwards byte n holds bit n of
 // every former byte b in its bit b.  The transposition is its own inverse.
-inline std::uint64_t transpose_bits(std::uint64_t x) noexcept {
+constexpr std::uint64_t transpose_bits(std::uint64_t x) noexcept {
     std::uint64_t t = ((x >> 7) ^ x) & 0x00AA00AA00AA00AAull;
     x ^= t ^ (t << 7);
     t = ((x >> 14) ^ x) & 0x0000CCCC0000CCCCull;
@@ -21,13 +21,13 @@ inline std::uint64_t transpose_bits(std::uint64_t x) noexcept {
     return x;
 }
 
-inline std::uint32_t byte_of(std::uint64_t x, unsigned n) noexcept {
+constexpr std::uint32_t byte_of(std::uint64_t x, unsigned n) noexcept {
     return static_cast<std::uint32_t>(x >> (8 * n)) & 0xFFu;
 }
 
 // IP on the block loaded as a little-endian word: byte n of the transposed word gathers bit n of the eight block
 // bytes, byte 7's bit most significant.
-inline void initial_permutation(std::uint64_t x, std::uint32_t &l, std::uint32_t &r) noexcept {
+constexpr void initial_permutation(std::uint64_t x, std::uint32_t &l, std::uint32_t &r) noexcept {
     const std::uint64_t g = transpose_bits(x);
     l = byte_of(g, 6) << 24 | byte_of(g, 4) << 16 | byte_of(g, 2) << 8 | byte_of(g, 0);
     r = byte_of(g, 7) << 24 | byte_of(g, 5) << 16 | byte_of(g, 3) << 8 | byte_of(g, 1);
@@ -42,7 +42,7 @@ inline void initial_permutation(const unsigned char *block, std::uint32_t &l, st
 // IP^-1 on the preoutput R16 L16, as the block's little-endian word: output byte n holds, from its most
 // significant bit down, bit n of L's byte 3, R's byte 3, L's byte 2, R's byte 2, L's byte 1, R's byte 1, L's byte 0
 // and R's byte 0.
-inline std::uint64_t final_permutation(std::uint32_t l, std::uint32_t r) noexcept {
+constexpr std::uint64_t final_permutation(std::uint32_t l, std::uint32_t r) noexcept {
     std::uint64_t y = 0;
     for (unsigned k = 0; k < 4; ++k) {
         y |= std::uint64_t{(l >> (8 * k)) & 0xFFu} << (8 * (2 * k + 1));

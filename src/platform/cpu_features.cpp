@@ -32,6 +32,7 @@ constexpr named names[] = {
     {cpu_feature::avx512bitalg, "avx512bitalg"},
     {cpu_feature::vpclmulqdq, "vpclmulqdq"},
     {cpu_feature::gfni, "gfni"},
+    {cpu_feature::fast_pdep, "fast-pdep"},
 };
 
 constexpr bool bit(unsigned word, unsigned n) noexcept { return (word >> n & 1u) != 0; }
@@ -48,7 +49,13 @@ cpu_feature_set detect() noexcept {
     cpu_feature_set s = 0;
 #if defined(BRODIX1D_CPUID)
     unsigned a = 0, b = 0, c = 0, d = 0;
+    if (__get_cpuid(0, &a, &b, &c, &d) == 0) return s;
+    // "AuthenticAMD" or "HygonGenuine" in EBX, EDX, ECX: the makers whose older families run pdep as microcode.
+    const bool amd = (b == 0x68747541u && d == 0x69746E65u && c == 0x444D4163u) ||
+                     (b == 0x6F677948u && d == 0x6E65476Eu && c == 0x656E6975u);
     if (__get_cpuid(1, &a, &b, &c, &d) == 0) return s;
+    // The family: the base field, plus the extended field where the base is 0Fh.
+    const unsigned family = ((a >> 8) & 0xFu) == 0xFu ? 0xFu + ((a >> 20) & 0xFFu) : (a >> 8) & 0xFu;
     auto add = [&s](bool present, cpu_feature f) {
         if (present) s |= static_cast<cpu_feature_set>(f);
     };
@@ -65,6 +72,7 @@ cpu_feature_set detect() noexcept {
     if (__get_cpuid_max(0, nullptr) < 7) return s;
     __cpuid_count(7, 0, a, b, c, d);
     add(bit(b, 8), cpu_feature::bmi2);
+    add(bit(b, 8) && !(amd && family < 0x19u), cpu_feature::fast_pdep);
     add(ymm && bit(b, 5), cpu_feature::avx2);
     add(zmm && bit(b, 16), cpu_feature::avx512f);
     add(zmm && bit(b, 16) && bit(b, 31), cpu_feature::avx512vl);

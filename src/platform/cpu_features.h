@@ -22,6 +22,9 @@ enum class cpu_feature : std::uint32_t {
     avx512bitalg = 1u << 10,
     vpclmulqdq = 1u << 11,
     gfni = 1u << 12,
+    // pdep and pext in a few cycles whatever their operands: every processor with BMI2 but AMD's before family
+    // 19h, which run them as microcode taking tens of cycles.
+    fast_pdep = 1u << 13,
 };
 
 using cpu_feature_set = std::uint32_t;

@@ -2,8 +2,8 @@
 // memory address that depends on them, and the test command fails on a report.  Each form that the processor (as
 // Valgrind presents it: no AVX-512) offers is forced in turn: the bitsliced engine's lane forms (the AVX-512 ones,
 // 512, 256 and 128 bits, run the same circuit template), the short-run path's AVX2 form (its AVX-512 form uses the
-// same round constants and key-bit selection with other instructions), and the CBC encryption chain's scalar and
-// AVX2 forms (its AVX-512 form, again, the same constants with bit shuffles).  The key schedule and the
+// same round constants and key-bit selection with other instructions), and the CBC encryption chain's scalar, BMI2
+// and AVX2 forms (its AVX-512 form, again, the same constants with multishifts).  The key schedule and the
 // single-block path are checked on their own.
 #include <gtest/gtest.h>
 #include <valgrind/memcheck.h>
@@ -93,11 +93,14 @@ TEST_P(DesChainConstantTime, CbcEncryptionHasNoBranchOrIndexByKeyIvOrData) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, DesChainConstantTime,
-                         ::testing::Values(des_chain_form::scalar, des_chain_form::avx2, des_chain_form::avx512),
+                         ::testing::Values(des_chain_form::scalar, des_chain_form::bmi2, des_chain_form::avx2,
+                                           des_chain_form::avx512),
                          [](const auto &param_info) {
                              switch (param_info.param) {
                                  case des_chain_form::scalar:
                                      return "scalar";
+                                 case des_chain_form::bmi2:
+                                     return "bmi2";
                                  case des_chain_form::avx2:
                                      return "avx2";
                                  default:

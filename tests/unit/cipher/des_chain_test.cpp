@@ -38,6 +38,8 @@ std::string name_of(des_chain_form form) {
     switch (form) {
         case des_chain_form::scalar:
             return "scalar";
+        case des_chain_form::bmi2:
+            return "bmi2";
         case des_chain_form::avx2:
             return "avx2";
         case des_chain_form::avx512:
@@ -102,19 +104,31 @@ TEST_P(DesChain, EqualsThePlainPathOnRandomKeysIvsAndData) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, DesChain,
-                         ::testing::Values(des_chain_form::automatic, des_chain_form::scalar, des_chain_form::avx2,
-                                           des_chain_form::avx512),
+                         ::testing::Values(des_chain_form::automatic, des_chain_form::scalar, des_chain_form::bmi2,
+                                           des_chain_form::avx2, des_chain_form::avx512),
                          [](const auto &param_info) { return name_of(param_info.param); });
 
 TEST(DesChainChoice, FollowsTheFeaturesSwitchedOff) {
     using platform::cpu_feature;
+    // Fastest first: the AVX-512 form, the BMI2 form, the AVX2 form, the scalar floor.
     if (des_chain_available(des_chain_form::avx512)) {
         EXPECT_EQ(des_chain_best(), des_chain_form::avx512);
     }
     platform::cpu_features_switch_off(platform::cpu_avx512_all);
     EXPECT_NE(des_chain_best(), des_chain_form::avx512);
     EXPECT_FALSE(des_chain_available(des_chain_form::avx512));
-    platform::cpu_features_switch_off(platform::cpu_avx512_all | cpu_feature::avx2);
+    if (des_chain_available(des_chain_form::bmi2)) {
+        EXPECT_EQ(des_chain_best(), des_chain_form::bmi2);
+    }
+    platform::cpu_features_switch_off(platform::cpu_avx512_all | cpu_feature::bmi2);
+    EXPECT_FALSE(des_chain_available(des_chain_form::bmi2));
+    if (des_chain_available(des_chain_form::avx2)) {
+        EXPECT_EQ(des_chain_best(), des_chain_form::avx2);
+    }
+    // pdep as slow microcode counts as no BMI2 form.
+    platform::cpu_features_switch_off(platform::cpu_avx512_all | cpu_feature::fast_pdep);
+    EXPECT_FALSE(des_chain_available(des_chain_form::bmi2));
+    platform::cpu_features_switch_off(platform::cpu_avx512_all | cpu_feature::bmi2 | cpu_feature::avx2);
     EXPECT_EQ(des_chain_best(), des_chain_form::scalar);
     // A forced form that the processor lacks falls back to the usual choice, which still encrypts correctly.
     des_chain_force(des_chain_form::avx512);

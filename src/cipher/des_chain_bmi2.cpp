@@ -1,0 +1,112 @@
+// The BMI2 chain form: the scalar round in general registers, with each S-box's whole output fetched at once.
+//
+// An S-box's 64 four-bit outputs fill four 64-bit words, 16 each.  For the six-bit input x, bits 4 and 5 pick the
+// word by conditional moves (each loads all four words, whatever x is), a shift by 4 * (x mod 16) brings the
+// output to the bottom, and a bit deposit (pdep) spreads its four bits to their places in the round function's
+// result, P included.  Conditional moves, shifts by a register and bit deposits take the same time for every
+// operand, and every address is fixed: constant-time.  The selection is written in assembly so that no compiler
+// turns it into a branch.
+//
+// pdep costs a few cycles on the processors whose feature set says fast_pdep; elsewhere it is microcode that takes
+// tens of cycles, and the other forms are chosen (des_chain.cpp).
+#include "cipher/des_chain.h"
+
+#if BRODIX1D_DES_CHAIN_BMI2
+#include <cstddef>
+#include <cstdint>
+
+#include "cipher/des_chain_driver.h"
+#include "cipher/des_engine.h"
+#include "cipher/des_permutation.h"
+#include "cipher/des_sp_table.h"
+
+namespace brodix1d {
+namespace {
+namespace des_chain {
+
+// For S-box b: place holds the four bits that its outputs can set in the round function's result (P applied,
+// rotated left by one place as the halves are held); word[h] holds, in nibble c, the output for the input
+// x = 16h + c with its bits gathered from those places in order, as pdep lays them back.
+struct bmi2_tables {
+    std::uint64_t word[8][4];
+    std::uint64_t place[8];
+};
+
+constexpr std::uint32_t gather(std::uint32_t v, std::uint32_t mask) noexcept {
+    std::uint32_t out = 0;
+    unsigned k = 0;
+    for (unsigned i = 0; i < 32; ++i)
+        if ((mask >> i) & 1u) out |= ((v >> i) & 1u) << k++;
+    return out;
+}
+
+constexpr bmi2_tables make_bmi2_tables() noexcept {
+    bmi2_tables t{};
+    for (unsigned b = 0; b < 8; ++b) {
+        std::uint32_t place = 0;
+        for (unsigned x = 0; x < 64; ++x) place |= des_perm::rotl(des_sp.entry[b][x], 1);
+        t.place[b] = place;
+        for (unsigned x = 0; x < 64; ++x)
+            t.word[b][x / 16] |= std::uint64_t{gather(des_perm::rotl(des_sp.entry[b][x], 1), place)} << (4 * (x % 16));
+    }
+    return t;
+}
+
+alignas(64) constexpr bmi2_tables bmi2_table = make_bmi2_tables();
+
+// S-box b's bits of the round function's result for the input in bits 5..0 of x (the bits above are ignored).
+template <unsigned B>
+[[gnu::always_inline]] inline std::uint64_t sbox(std::uint64_t x) noexcept {
+    std::uint64_t out;
+    std::uint64_t other;
+    std::uint64_t shift;
+    __asm__(
+        "lea 0(,%[x],4), %[shift]\n\t"  // 4 * x: shrx counts modulo 64, so this is 4 * (x mod 16)
+        "bt $4, %[x]\n\t"
+        "mov %[w0], %[out]\n\t"
+        "cmovc %[w1], %[out]\n\t"
+        "mov %[w2], %[other]\n\t"
+        "cmovc %[w3], %[other]\n\t"
+        "bt $5, %[x]\n\t"
+        "cmovc %[other], %[out]\n\t"
+        "shrx %[shift], %[out], %[out]\n\t"
+        "pdep %[place], %[out], %[out]"
+        : [out] "=&r"(out), [other] "=&r"(other), [shift] "=&r"(shift)
+        : [x] "r"(x), [w0] "m"(bmi2_table.word[B][0]), [w1] "m"(bmi2_table.word[B][1]), [w2] "m"(bmi2_table.word[B][2]),
+          [w3] "m"(bmi2_table.word[B][3]), [place] "m"(bmi2_table.place[B])
+        : "cc");
+    return out;
+}
+
+// f(R, K) on R rotated left by one, as des_scalar_round.h lays the inputs out: S-boxes 1, 3, 5, 7 in the bytes of
+// A, 2, 4, 6, 8 in those of R, each at the bottom of its byte where the pre-split round key meets it.
+[[gnu::always_inline]] inline std::uint32_t round_function(std::uint32_t r, const std::uint32_t *key) noexcept {
+    const std::uint64_t a = des_perm::rotr(r, 4) ^ key[0];
+    const std::uint64_t b = r ^ key[1];
+    return static_cast<std::uint32_t>(((sbox<0>(a >> 24) ^ sbox<2>(a >> 16)) ^ (sbox<4>(a >> 8) ^ sbox<6>(a))) ^
+                                      ((sbox<1>(b >> 24) ^ sbox<3>(b >> 16)) ^ (sbox<5>(b >> 8) ^ sbox<7>(b))));
+}
+
+struct bmi2_form {
+    struct keys {
+        std::uint32_t subkeys[16][2];
+    };
+    static void schedule(const unsigned char *key, keys &k) noexcept { des_schedule(key, k.subkeys); }
+    static void encrypt(const keys &k, std::uint32_t &l, std::uint32_t &r) noexcept {
+        for (int i = 0; i < 16; i += 2) {
+            l ^= round_function(r, k.subkeys[i]);
+            r ^= round_function(l, k.subkeys[i + 1]);
+        }
+    }
+};
+
+}  // namespace des_chain
+}  // namespace
+
+void des_chain_forms::cbc_encrypt_bmi2(const unsigned char *key, unsigned char *iv, unsigned char *p,
+                                       std::size_t n) noexcept {
+    des_chain::cbc_encrypt<des_chain::bmi2_form>(key, iv, p, n);
+}
+
+}  // namespace brodix1d
+#endif
