@@ -1,8 +1,10 @@
 #include <cstdint>
 
 #include "cipher/des_engine.h"
+#include "cipher/des_schedule_x86.h"
 #include "cipher/des_tables.h"
 #include "cipher/secure_wipe.h"
+#include "platform/cpu_features.h"
 
 namespace brodix1d {
 namespace {
@@ -94,7 +96,7 @@ constexpr schedule_table table = make_schedule_table();
 
 }  // namespace
 
-void des_schedule(const unsigned char *key, std::uint32_t (*subkeys)[2]) noexcept {
+void des_schedule_portable(const unsigned char *key, std::uint32_t (*subkeys)[2]) noexcept {
     std::uint32_t k[32] = {};
     for (unsigned q = 0; q < 8; ++q) {
         for (unsigned r = 0; r < 7; ++r) {
@@ -104,6 +106,16 @@ void des_schedule(const unsigned char *key, std::uint32_t (*subkeys)[2]) noexcep
     }
     for (unsigned w = 0; w < 32; ++w) subkeys[w / 2][w % 2] = k[w];
     secure_wipe(k, sizeof k);
+}
+
+void des_schedule(const unsigned char *key, std::uint32_t (*subkeys)[2]) noexcept {
+#if BRODIX1D_DES_SCHEDULE_SSSE3
+    if (platform::cpu_has(platform::cpu_feature::ssse3)) {
+        des_schedule_ssse3(key, subkeys);
+        return;
+    }
+#endif
+    des_schedule_portable(key, subkeys);
 }
 
 void des_schedule(des_request &req) noexcept { des_schedule(req.key, req.subkeys); }

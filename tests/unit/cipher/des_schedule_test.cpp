@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <random>
 
 #include "cipher/des_engine.h"
+#include "cipher/des_schedule_x86.h"
+#include "platform/cpu_features.h"
 
 namespace brodix1d {
 namespace {
@@ -47,6 +51,36 @@ TEST(DesSchedule, AllOneKeyGivesAllOneRoundKeys) {
         EXPECT_EQ(round[0], 0x3F3F3F3Fu);
         EXPECT_EQ(round[1], 0x3F3F3F3Fu);
     }
+}
+
+// The SSSE3 form, where the build has it, against the portable schedule on random keys; and the choice: with SSSE3
+// switched off, des_schedule takes the portable path and still gives the round keys worked out by hand.
+TEST(DesSchedule, TheSsse3FormEqualsThePortableOne) {
+#if BRODIX1D_DES_SCHEDULE_SSSE3
+    if (!platform::cpu_has(platform::cpu_feature::ssse3)) GTEST_SKIP() << "the processor has no SSSE3";
+    std::mt19937_64 rng(0x5C4Eu);
+    for (int trial = 0; trial < 1000; ++trial) {
+        unsigned char key[8];
+        const std::uint64_t w = rng();
+        std::memcpy(key, &w, 8);
+        std::uint32_t fast[16][2], plain[16][2];
+        std::memset(fast, 0xA5, sizeof fast);
+        des_schedule_ssse3(key, fast);
+        des_schedule_portable(key, plain);
+        ASSERT_EQ(std::memcmp(fast, plain, sizeof fast), 0) << "key " << std::hex << w;
+    }
+#else
+    GTEST_SKIP() << "not built for this target";
+#endif
+}
+
+TEST(DesSchedule, WithoutSsse3TakesThePortablePath) {
+    platform::cpu_features_switch_off(static_cast<platform::cpu_feature_set>(platform::cpu_feature::ssse3));
+    const unsigned char key[8] = {0x13, 0x34, 0x57, 0x79, 0x9B, 0xBC, 0xDF, 0xF1};
+    const des_request req = scheduled(key);
+    platform::cpu_features_switch_off(0);
+    EXPECT_EQ(req.subkeys[0][0], 0x060B3F01u);
+    EXPECT_EQ(req.subkeys[15][1], 0x330B2135u);
 }
 
 }  // namespace
