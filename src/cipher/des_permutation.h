@@ -2,7 +2,9 @@
 // transposing the block's 8x8 bit matrix (shifts and masks only, no look-up: constant-time).
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace brodix1d::des_perm {
 
@@ -33,27 +35,44 @@ constexpr void initial_permutation(std::uint64_t x, std::uint32_t &l, std::uint3
     r = byte_of(g, 7) << 24 | byte_of(g, 5) << 16 | byte_of(g, 3) << 8 | byte_of(g, 1);
 }
 
-inline void initial_permutation(const unsigned char *block, std::uint32_t &l, std::uint32_t &r) noexcept {
+// The block as a little-endian word: one load where the machine is little-endian.
+inline std::uint64_t load_block(const unsigned char *block) noexcept {
     std::uint64_t x = 0;
-    for (unsigned i = 0; i < 8; ++i) x |= std::uint64_t{block[i]} << (8 * i);
-    initial_permutation(x, l, r);
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&x, block, 8);
+    } else {
+        for (unsigned i = 0; i < 8; ++i) x |= std::uint64_t{block[i]} << (8 * i);
+    }
+    return x;
+}
+
+inline void store_block(std::uint64_t y, unsigned char *block) noexcept {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(block, &y, 8);
+    } else {
+        for (unsigned i = 0; i < 8; ++i) block[i] = static_cast<unsigned char>(y >> (8 * i));
+    }
+}
+
+inline void initial_permutation(const unsigned char *block, std::uint32_t &l, std::uint32_t &r) noexcept {
+    initial_permutation(load_block(block), l, r);
 }
 
 // IP^-1 on the preoutput R16 L16, as the block's little-endian word: output byte n holds, from its most
 // significant bit down, bit n of L's byte 3, R's byte 3, L's byte 2, R's byte 2, L's byte 1, R's byte 1, L's byte 0
 // and R's byte 0.
 constexpr std::uint64_t final_permutation(std::uint32_t l, std::uint32_t r) noexcept {
-    std::uint64_t y = 0;
-    for (unsigned k = 0; k < 4; ++k) {
-        y |= std::uint64_t{(l >> (8 * k)) & 0xFFu} << (8 * (2 * k + 1));
-        y |= std::uint64_t{(r >> (8 * k)) & 0xFFu} << (8 * (2 * k));
-    }
-    return transpose_bits(y);
+    // Byte k of a half to byte 2k of a word, by halves then bytes.
+    auto spread_bytes = [](std::uint32_t h) {
+        std::uint64_t t = h;
+        t = (t | t << 16) & 0x0000FFFF0000FFFFull;
+        return (t | t << 8) & 0x00FF00FF00FF00FFull;
+    };
+    return transpose_bits(spread_bytes(l) << 8 | spread_bytes(r));
 }
 
 inline void final_permutation(std::uint32_t l, std::uint32_t r, unsigned char *block) noexcept {
-    const std::uint64_t y = final_permutation(l, r);
-    for (unsigned i = 0; i < 8; ++i) block[i] = static_cast<unsigned char>(y >> (8 * i));
+    store_block(final_permutation(l, r), block);
 }
 
 }  // namespace brodix1d::des_perm
