@@ -54,37 +54,45 @@ constexpr bmi2_tables make_bmi2_tables() noexcept {
 
 alignas(64) constexpr bmi2_tables bmi2_table = make_bmi2_tables();
 
-// S-box b's bits of the round function's result for the input in bits 5..0 of x (the bits above are ignored).
-template <unsigned B>
-[[gnu::always_inline]] inline std::uint64_t sbox(std::uint64_t x) noexcept {
+// S-box B's bits of the round function's result for its input in bits Shift .. Shift + 5 of a, whose bits 6 and 7
+// of every byte are clear: bits 4 and 5 pick the word, and a rotation brings 4 * (x mod 16) to the bottom of the
+// shift count (shrx counts modulo 64, and the two bits below are clear).
+template <unsigned B, unsigned Shift>
+[[gnu::always_inline]] inline std::uint64_t sbox(std::uint64_t a) noexcept {
     std::uint64_t out;
     std::uint64_t other;
     std::uint64_t shift;
+    if constexpr (Shift == 0) {
+        __asm__("lea 0(,%[a],4), %[shift]" : [shift] "=r"(shift) : [a] "r"(a));
+    } else {
+        __asm__("rorx %[n], %[a], %[shift]" : [shift] "=r"(shift) : [a] "r"(a), [n] "i"(Shift - 2));
+    }
     __asm__(
-        "lea 0(,%[x],4), %[shift]\n\t"  // 4 * x: shrx counts modulo 64, so this is 4 * (x mod 16)
-        "bt $4, %[x]\n\t"
+        "test %[b4], %k[a]\n\t"
         "mov %[w0], %[out]\n\t"
-        "cmovc %[w1], %[out]\n\t"
+        "cmovnz %[w1], %[out]\n\t"
         "mov %[w2], %[other]\n\t"
-        "cmovc %[w3], %[other]\n\t"
-        "bt $5, %[x]\n\t"
-        "cmovc %[other], %[out]\n\t"
+        "cmovnz %[w3], %[other]\n\t"
+        "test %[b5], %k[a]\n\t"
+        "cmovnz %[other], %[out]\n\t"
         "shrx %[shift], %[out], %[out]\n\t"
         "pdep %[place], %[out], %[out]"
-        : [out] "=&r"(out), [other] "=&r"(other), [shift] "=&r"(shift)
-        : [x] "r"(x), [w0] "m"(bmi2_table.word[B][0]), [w1] "m"(bmi2_table.word[B][1]), [w2] "m"(bmi2_table.word[B][2]),
+        : [out] "=&r"(out), [other] "=&r"(other)
+        : [a] "r"(a), [shift] "r"(shift), [b4] "i"(1u << (Shift + 4)), [b5] "i"(1u << (Shift + 5)),
+          [w0] "m"(bmi2_table.word[B][0]), [w1] "m"(bmi2_table.word[B][1]), [w2] "m"(bmi2_table.word[B][2]),
           [w3] "m"(bmi2_table.word[B][3]), [place] "m"(bmi2_table.place[B])
         : "cc");
     return out;
 }
 
 // f(R, K) on R rotated left by one, as des_scalar_round.h lays the inputs out: S-boxes 1, 3, 5, 7 in the bytes of
-// A, 2, 4, 6, 8 in those of R, each at the bottom of its byte where the pre-split round key meets it.
+// A, 2, 4, 6, 8 in those of R, each at the bottom of its byte where the pre-split round key meets it; the two bits
+// above each input are cleared first (the round key's are clear).
 [[gnu::always_inline]] inline std::uint32_t round_function(std::uint32_t r, const std::uint32_t *key) noexcept {
-    const std::uint64_t a = des_perm::rotr(r, 4) ^ key[0];
-    const std::uint64_t b = r ^ key[1];
-    return static_cast<std::uint32_t>(((sbox<0>(a >> 24) ^ sbox<2>(a >> 16)) ^ (sbox<4>(a >> 8) ^ sbox<6>(a))) ^
-                                      ((sbox<1>(b >> 24) ^ sbox<3>(b >> 16)) ^ (sbox<5>(b >> 8) ^ sbox<7>(b))));
+    const std::uint64_t a = (des_perm::rotr(r, 4) & 0x3F3F3F3Fu) ^ key[0];
+    const std::uint64_t b = (r & 0x3F3F3F3Fu) ^ key[1];
+    return static_cast<std::uint32_t>(((sbox<0, 24>(a) ^ sbox<2, 16>(a)) ^ (sbox<4, 8>(a) ^ sbox<6, 0>(a))) ^
+                                      ((sbox<1, 24>(b) ^ sbox<3, 16>(b)) ^ (sbox<5, 8>(b) ^ sbox<7, 0>(b))));
 }
 
 struct bmi2_form {
