@@ -100,9 +100,9 @@ typedef struct lib_info {
 
 /* (0, 0x8000): DES over buffer[0 .. length) in place, whole 8-byte blocks only.
  * Constant-time in every mode (no table look-up in memory, no branch by key, data or IV): ECB in both directions
- * and CBC decryption in the bitsliced engine and, for runs of up to 24 blocks on AVX-512 processors, in the
- * short-run path; CBC encryption one block at a time on a chain whose S-box look-ups are bit selections inside
- * registers; the key schedule by masked key bits.  Checked by running every form Valgrind can run under its
+ * and CBC decryption in the bitsliced engine and, for short runs on AVX2 and AVX-512 processors, in the
+ * short-run path; CBC encryption one block at a time on a chain whose S-box look-ups are selections inside
+ * registers; the key schedule by masked or shuffled key bits.  Checked by running every form Valgrind can run under its
  * memcheck with key, IV and data marked undefined. */
 typedef struct des_args {
     uint8_t *buffer;
