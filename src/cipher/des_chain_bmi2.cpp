@@ -54,9 +54,11 @@ constexpr bmi2_tables make_bmi2_tables() noexcept {
 
 alignas(64) constexpr bmi2_tables bmi2_table = make_bmi2_tables();
 
-// S-box B's bits of the round function's result for its input in bits Shift .. Shift + 5 of a, whose bits 6 and 7
-// of every byte are clear: bits 4 and 5 pick the word, and a rotation brings 4 * (x mod 16) to the bottom of the
-// shift count (shrx counts modulo 64, and the two bits below are clear).
+// S-box B's bits of the round function's result for its input x in bits Shift .. Shift + 5 of a, whose bits 6 and
+// 7 of every byte are clear.  A rotation (a shift for the lowest byte) makes the shift count: x's bits 0..3 times
+// 4 at its bottom (the two bits below are clear, and shrx counts modulo 64), x's bits 4 and 5 in its bits 6 and 7.
+// One test of those two bits sets the sign flag to bit 5 and the parity flag to whether bits 4 and 5 are equal,
+// which is all three conditional moves need to pick word 2 * bit 5 + bit 4.
 template <unsigned B, unsigned Shift>
 [[gnu::always_inline]] inline std::uint64_t sbox(std::uint64_t a) noexcept {
     std::uint64_t out;
@@ -68,19 +70,17 @@ template <unsigned B, unsigned Shift>
         __asm__("rorx %[n], %[a], %[shift]" : [shift] "=r"(shift) : [a] "r"(a), [n] "i"(Shift - 2));
     }
     __asm__(
-        "test %[b4], %k[a]\n\t"
-        "mov %[w0], %[out]\n\t"
-        "cmovnz %[w1], %[out]\n\t"
-        "mov %[w2], %[other]\n\t"
-        "cmovnz %[w3], %[other]\n\t"
-        "test %[b5], %k[a]\n\t"
-        "cmovnz %[other], %[out]\n\t"
+        "test $0xC0, %b[shift]\n\t"
+        "mov %[w0], %[out]\n\t"       // bits equal: word 0 if bit 5 is clear
+        "cmovnp %[w1], %[out]\n\t"    // else word 1
+        "mov %[w3], %[other]\n\t"     // bits equal: word 3 if bit 5 is set
+        "cmovnp %[w2], %[other]\n\t"  // else word 2
+        "cmovs %[other], %[out]\n\t"  // bit 5
         "shrx %[shift], %[out], %[out]\n\t"
         "pdep %[place], %[out], %[out]"
         : [out] "=&r"(out), [other] "=&r"(other)
-        : [a] "r"(a), [shift] "r"(shift), [b4] "i"(1u << (Shift + 4)), [b5] "i"(1u << (Shift + 5)),
-          [w0] "m"(bmi2_table.word[B][0]), [w1] "m"(bmi2_table.word[B][1]), [w2] "m"(bmi2_table.word[B][2]),
-          [w3] "m"(bmi2_table.word[B][3]), [place] "m"(bmi2_table.place[B])
+        : [shift] "r"(shift), [w0] "m"(bmi2_table.word[B][0]), [w1] "m"(bmi2_table.word[B][1]),
+          [w2] "m"(bmi2_table.word[B][2]), [w3] "m"(bmi2_table.word[B][3]), [place] "m"(bmi2_table.place[B])
         : "cc");
     return out;
 }
