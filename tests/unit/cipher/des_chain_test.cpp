@@ -13,6 +13,7 @@
 #include "../../data/des_kat.h"
 #include "cipher/des_lanes.h"
 #include "platform/cpu_features.h"
+#include "shifted_stack.h"
 
 namespace brodix1d {
 namespace {
@@ -102,6 +103,40 @@ TEST_P(DesChain, EqualsThePlainPathOnRandomKeysIvsAndData) {
     bytes iv_chain = iv_plain;
     EXPECT_EQ(chained(text, key, iv_chain), plain_path(text, key, iv_plain));
 }
+
+#if BRODIX1D_SHIFTED_STACK
+struct chain_call {
+    bytes *text;
+    const bytes *key;
+    bytes *iv;
+};
+
+void chain_on_this_stack(void *p) {
+    auto *c = static_cast<chain_call *>(p);
+    des_chain_cbc_encrypt(c->key->data(), c->iv->data(), c->text->data(), c->text->size() / 8);
+}
+
+// The form's wide values on the stack stay safe whatever alignment the caller left: every shift of the stack that
+// the target's calling convention allows (on 32-bit Windows, any multiple of 4 bytes).
+TEST_P(DesChain, RunsOnAStackOfAnyAlignment) {
+    std::mt19937_64 rng(11);
+    const bytes key = {0x0E, 0x32, 0x92, 0x32, 0xEA, 0x6D, 0x0D, 0x73};
+    for (const std::size_t blocks : {1u, 3u, 40u}) {
+        bytes text(8 * blocks);
+        for (auto &b : text) b = static_cast<std::uint8_t>(rng());
+        bytes iv_plain = {1, 2, 3, 4, 5, 6, 7, 8};
+        const bytes want = plain_path(text, key, iv_plain);
+        for (unsigned shift = 0; shift < 64; shift += testing::shifted_stack_step()) {
+            bytes buf = text;
+            bytes iv = {1, 2, 3, 4, 5, 6, 7, 8};
+            chain_call c{&buf, &key, &iv};
+            testing::call_on_shifted_stack(chain_on_this_stack, &c, shift);
+            ASSERT_EQ(buf, want) << blocks << " blocks, stack shifted by " << shift;
+            EXPECT_EQ(iv, iv_plain);
+        }
+    }
+}
+#endif
 
 INSTANTIATE_TEST_SUITE_P(Forms, DesChain,
                          ::testing::Values(des_chain_form::automatic, des_chain_form::scalar, des_chain_form::bmi2,
