@@ -31,7 +31,11 @@ using brodix1d::testing::temp_dir;
 using brodix_cli::scoped_env;
 using brodix_cli::service;
 
+#if defined(BRODIX1D_TEST_SANITIZED)
+constexpr std::uint64_t big_size = 32ull << 20;  // a sanitized brodix is slow enough to be caught half way
+#else
 constexpr std::uint64_t big_size = 256ull << 20;
+#endif
 
 // The contents of the big file: each 8-byte word holds its own index, so any changed byte is found.
 void fill_words(std::vector<std::uint64_t> &words, std::uint64_t first) {
@@ -174,7 +178,7 @@ TEST_F(Interrupt, CrcWhileCopyingStandardInputLeavesNoCopy) {
 // the size of the scratch file, not by time.
 TEST_F(Interrupt, SigkillAtAnyMomentLeavesTheWholeOldOrTheWholeNewFile) {
 #if defined(BRODIX1D_TEST_SANITIZED)
-    constexpr std::uintmax_t size = 16ull << 20;  // a sanitized brodix is slow enough for the kills to land inside
+    constexpr std::uintmax_t size = 8ull << 20;  // a sanitized brodix is slow enough for the kills to land inside
 #else
     constexpr std::uintmax_t size = 64ull << 20;
 #endif
