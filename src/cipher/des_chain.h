@@ -47,6 +47,9 @@ void cbc_encrypt_bmi2(const unsigned char *key, unsigned char *iv, unsigned char
 #if BRODIX1D_DES_CHAIN_AVX
 void cbc_encrypt_avx2(const unsigned char *key, unsigned char *iv, unsigned char *p, std::size_t n) noexcept;
 void cbc_encrypt_avx512(const unsigned char *key, unsigned char *iv, unsigned char *p, std::size_t n) noexcept;
+// One block at p in place, on the AVX-512 chain form's round: the short-run path's AVX-512 form takes it for a
+// single block, where one block's latency is all there is.
+void block_avx512(const unsigned char *key, bool encrypt, unsigned char *p) noexcept;
 #endif
 }  // namespace des_chain_forms
 

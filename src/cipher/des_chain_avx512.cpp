@@ -238,8 +238,39 @@ void cbc_encrypt(const unsigned char *key, unsigned char *iv, unsigned char *p, 
     secure_wipe(&ks, sizeof ks);
 }
 
+// One block on its own, encrypted or decrypted (the round keys in reverse order): the same rounds, no chain.
+template <bool Encrypt>
+void one_block(const unsigned char *key, unsigned char *p) noexcept {
+    keys ks;
+    schedule(key, ks);
+    constants k;
+    load_constants(k);
+    const __m512i word = block_word(p);
+    __m512i h_before = _mm512_and_si512(_mm512_multishift_epi64_epi8(k.block_l, word), k.mask);  // H0
+    __m512i h = _mm512_and_si512(_mm512_multishift_epi64_epi8(k.block_r, word), k.mask);         // H1
+    __m512i x = selector(k, h, ks.round[Encrypt ? 0 : 15]);
+#pragma GCC unroll 16
+    for (unsigned j = 0; j < 16; ++j) {
+        const __m512i f = round_function(k, x);
+        if (j < 15) x = selector(k, f, _mm512_xor_si512(h_before, ks.round[Encrypt ? j + 1 : 14 - j]));
+        const __m512i next = _mm512_xor_si512(h_before, f);
+        h_before = h;
+        h = next;
+    }
+    block_out(k, h_before, h, p);
+    secure_wipe(&ks, sizeof ks);
+}
+
 }  // namespace des_chain
 }  // namespace
+
+void des_chain_forms::block_avx512(const unsigned char *key, bool encrypt, unsigned char *p) noexcept {
+    if (encrypt) {
+        des_chain::one_block<true>(key, p);
+    } else {
+        des_chain::one_block<false>(key, p);
+    }
+}
 
 void des_chain_forms::cbc_encrypt_avx512(const unsigned char *key, unsigned char *iv, unsigned char *p,
                                          std::size_t n) noexcept {

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "cipher/des_chain.h"
 #include "cipher/des_permutation.h"
 #include "cipher/des_short_tables.h"
 
@@ -68,6 +69,12 @@ alignas(64) constexpr avx512_tables avx512_table = make_avx512_tables();
 
 struct avx512_form {
     static __m512i load(const void *p) noexcept { return _mm512_loadu_si512(p); }
+
+    // A single block is latency alone: the CBC chain's round, which keeps the halves in vector registers from
+    // round to round, is about a third shorter than this form's, which interleaves blocks for throughput.
+    static void single(const unsigned char *key, bool encrypt, unsigned char *p) noexcept {
+        des_chain_forms::block_avx512(key, encrypt, p);
+    }
 
     static void schedule(const unsigned char *key, std::uint64_t *rk) noexcept {
         std::uint64_t k;

@@ -17,6 +17,12 @@ namespace brodix1d {
 namespace {
 namespace des_short {
 
+// A form that also has a path of its own for a single block (Form::single(key, encrypt, p)).
+template <class Form>
+concept single_block_form = requires(const unsigned char *key, unsigned char *p) {
+    Form::single(key, true, p);
+};
+
 template <class Form>
 struct driver {
     // N blocks at p in place.
@@ -72,6 +78,12 @@ struct driver {
     }
 
     static void ecb(const unsigned char *key, bool encrypt, unsigned char *p, std::size_t n) noexcept {
+        if constexpr (single_block_form<Form>) {
+            if (n == 1) {
+                Form::single(key, encrypt, p);
+                return;
+            }
+        }
         std::uint64_t rk[16];
         Form::schedule(key, rk);
         if (encrypt) {
@@ -85,6 +97,19 @@ struct driver {
     // Eight blocks at a time: their ciphertexts are kept before they are decrypted in place, then each plaintext
     // is XORed with the ciphertext before it (the IV for the first); iv ends as the last ciphertext block.
     static void cbc_decrypt(const unsigned char *key, unsigned char *iv, unsigned char *p, std::size_t n) noexcept {
+        if constexpr (single_block_form<Form>) {
+            if (n == 1) {
+                std::uint64_t kept, chain, w;
+                std::memcpy(&kept, p, 8);
+                std::memcpy(&chain, iv, 8);
+                Form::single(key, false, p);
+                std::memcpy(&w, p, 8);
+                w ^= chain;
+                std::memcpy(p, &w, 8);
+                std::memcpy(iv, &kept, 8);
+                return;
+            }
+        }
         std::uint64_t rk[16];
         Form::schedule(key, rk);
         std::uint64_t chain;
