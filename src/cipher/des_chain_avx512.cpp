@@ -198,6 +198,21 @@ inline __m512i selector(const constants &k, __m512i a, __m512i b) noexcept {
     return _mm512_permutexvar_epi8(k.select, _mm512_sad_epu8(a, b));
 }
 
+// The sixteen rounds from round 1's selector vector x, on h_before = H0 and h = H1 spread; they end as H16 (L16)
+// and H17 (R16).  Decryption takes the round keys in reverse order.
+template <bool Encrypt>
+[[gnu::always_inline]] inline void rounds(const constants &k, const keys &ks, __m512i x, __m512i &h_before,
+                                          __m512i &h) noexcept {
+#pragma GCC unroll 16
+    for (unsigned j = 0; j < 16; ++j) {
+        const __m512i f = round_function(k, x);
+        if (j < 15) x = selector(k, f, _mm512_xor_si512(h_before, ks.round[Encrypt ? j + 1 : 14 - j]));
+        const __m512i next = _mm512_xor_si512(h_before, f);
+        h_before = h;
+        h = next;
+    }
+}
+
 // (a & b) ^ c, to mask a multishift's result and add a spread value in one step.
 constexpr int and_xor = 0x6A;
 
@@ -221,15 +236,7 @@ void cbc_encrypt(const unsigned char *key, unsigned char *iv, unsigned char *p, 
         __m512i h = _mm512_ternarylogic_epi64(plain_r, k.mask, before_last, and_xor);
         __m512i x = selector(k, before_last, _mm512_ternarylogic_epi64(plain_r, k.mask, ks.round[0], and_xor));
         if (i + 1 < n) word = block_word(p + 8);
-#pragma GCC unroll 16
-        for (unsigned j = 0; j < 16; ++j) {
-            const __m512i f = round_function(k, x);
-            if (j < 15) x = selector(k, f, _mm512_xor_si512(h_before, ks.round[j + 1]));
-            const __m512i next = _mm512_xor_si512(h_before, f);
-            h_before = h;
-            h = next;
-        }
-        // h is H17 = R16, h_before is H16 = L16.
+        rounds<true>(k, ks, x, h_before, h);
         block_out(k, h_before, h, p);
         last = h;
         before_last = h_before;
@@ -248,15 +255,7 @@ void one_block(const unsigned char *key, unsigned char *p) noexcept {
     const __m512i word = block_word(p);
     __m512i h_before = _mm512_and_si512(_mm512_multishift_epi64_epi8(k.block_l, word), k.mask);  // H0
     __m512i h = _mm512_and_si512(_mm512_multishift_epi64_epi8(k.block_r, word), k.mask);         // H1
-    __m512i x = selector(k, h, ks.round[Encrypt ? 0 : 15]);
-#pragma GCC unroll 16
-    for (unsigned j = 0; j < 16; ++j) {
-        const __m512i f = round_function(k, x);
-        if (j < 15) x = selector(k, f, _mm512_xor_si512(h_before, ks.round[Encrypt ? j + 1 : 14 - j]));
-        const __m512i next = _mm512_xor_si512(h_before, f);
-        h_before = h;
-        h = next;
-    }
+    rounds<Encrypt>(k, ks, selector(k, h, ks.round[Encrypt ? 0 : 15]), h_before, h);
     block_out(k, h_before, h, p);
     secure_wipe(&ks, sizeof ks);
 }
