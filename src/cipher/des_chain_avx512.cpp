@@ -156,6 +156,11 @@ inline __m512i block_word(const unsigned char *p) noexcept {
     return _mm512_set1_epi64(static_cast<long long>(w));
 }
 
+// One half of IP of a block word, spread (selection: the constants' block_l or block_r).
+inline __m512i block_half(const constants &k, __m512i selection, __m512i word) noexcept {
+    return _mm512_and_si512(_mm512_multishift_epi64_epi8(selection, word), k.mask);
+}
+
 // The ciphertext block of L16 and R16, spread: one byte permutation brings to lane n the bytes that hold output
 // byte n's bits, one bit shuffle gathers them.
 inline void block_out(const constants &k, __m512i l16, __m512i r16, unsigned char *p) noexcept {
@@ -224,8 +229,8 @@ void cbc_encrypt(const unsigned char *key, unsigned char *iv, unsigned char *p, 
     load_constants(k);
     // The chain's halves as the last two halves of a block before the first: IP of the IV, swapped.
     const __m512i iv_word = block_word(iv);
-    __m512i last = _mm512_and_si512(_mm512_multishift_epi64_epi8(k.block_l, iv_word), k.mask);         // H17
-    __m512i before_last = _mm512_and_si512(_mm512_multishift_epi64_epi8(k.block_r, iv_word), k.mask);  // H16
+    __m512i last = block_half(k, k.block_l, iv_word);         // H17
+    __m512i before_last = block_half(k, k.block_r, iv_word);  // H16
     // Each block's plaintext is loaded and spread one block ahead, off the chain's path.
     __m512i word = block_word(p);
     for (std::size_t i = 0; i < n; ++i, p += 8) {
@@ -253,8 +258,8 @@ void one_block(const unsigned char *key, unsigned char *p) noexcept {
     constants k;
     load_constants(k);
     const __m512i word = block_word(p);
-    __m512i h_before = _mm512_and_si512(_mm512_multishift_epi64_epi8(k.block_l, word), k.mask);  // H0
-    __m512i h = _mm512_and_si512(_mm512_multishift_epi64_epi8(k.block_r, word), k.mask);         // H1
+    __m512i h_before = block_half(k, k.block_l, word);  // H0
+    __m512i h = block_half(k, k.block_r, word);         // H1
     rounds<Encrypt>(k, ks, selector(k, h, ks.round[Encrypt ? 0 : 15]), h_before, h);
     block_out(k, h_before, h, p);
     secure_wipe(&ks, sizeof ks);
