@@ -18,10 +18,6 @@ pattern='^[[:space:]]*#[[:space:]]*include[[:space:]]*"'
         split("platform diag containers fileio fsutil crc cipher host", names, " ")
         split("0 1 2 3 3 4 4 5", levels, " ")
         for (i in names) level[names[i]] = levels[i]
-        # The one include that runs upward, on purpose: the system calls the module entry point, which only the
-        # platform layer may define in the system form, and it hands over to the process attach of host/ at once.
-        allowed["src/platform/posix/module.cpp host/module_entry.h"] = 1
-        allowed["src/platform/win32/module.cpp host/module_entry.h"] = 1
         bad = 0
     }
     {
@@ -35,7 +31,7 @@ pattern='^[[:space:]]*#[[:space:]]*include[[:space:]]*"'
         }
         from = file; sub(/^src\//, "", from); sub(/\/.*$/, "", from)
         if (!(from in level)) { printf "%s: folder %s has no layer in scripts/check_layers.sh\n", file, from; bad = 1; next }
-        if (from == to || ((file " " target) in allowed)) next
+        if (from == to) next
         if (level[to] >= level[from]) {
             printf "%s:%s: %s (layer %d) includes %s (layer %d)\n", file, line, from, level[from], target, level[to]
             bad = 1

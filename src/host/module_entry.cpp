@@ -23,3 +23,11 @@ platform::module_handle lib_instance() noexcept { return g_module.instance; }
 std::int32_t lib_open() noexcept { return g_module.open; }
 
 }  // namespace brodix1d::host
+
+namespace brodix1d::platform {
+
+int module_entry(module_handle instance, int reason, void *reserved) noexcept {
+    return host::dll_entry(instance, reason, reserved);
+}
+
+}  // namespace brodix1d::platform

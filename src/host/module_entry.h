@@ -1,4 +1,5 @@
-// Module state kept for the handshake, and the DLL entry point that the platform calls at load and unload.
+// Module state kept for the handshake, and the module's entry, which the platform's hook (platform/module.h)
+// hands over to at load and unload.
 #pragma once
 
 #include <cstdint>
@@ -7,10 +8,10 @@
 
 namespace brodix1d::host {
 
-inline constexpr int reason_process_detach = 0;
-inline constexpr int reason_process_attach = 1;
-inline constexpr int reason_thread_attach = 2;
-inline constexpr int reason_thread_detach = 3;
+using platform::reason_process_attach;
+using platform::reason_process_detach;
+using platform::reason_thread_attach;
+using platform::reason_thread_detach;
 
 // The entry point: process attach switches error recording on in the current context, stores the instance
 // handle and leaves the module closed.  Always returns 1.

@@ -10,11 +10,6 @@
 
 #include <cstring>
 
-// The one include from the layer above: the system calls the module's entry point (the loader's constructor
-// here, DllMain on Windows), and only this layer may speak the system's form of it, so the entry is defined here
-// and hands over to the module's own process attach and detach at once.
-#include "host/module_entry.h"
-
 namespace brodix1d::platform {
 namespace {
 
@@ -48,9 +43,9 @@ char g_own_name[PATH_MAX];
 __attribute__((constructor(300))) void on_load() {
     module_handle self = own_handle();
     if (self != nullptr && !full_name(self, g_own_name)) g_own_name[0] = '\0';
-    host::dll_entry(self, host::reason_process_attach);
+    module_entry(self, reason_process_attach, nullptr);
 }
-__attribute__((destructor(300))) void on_unload() { host::dll_entry(own_handle(), host::reason_process_detach); }
+__attribute__((destructor(300))) void on_unload() { module_entry(own_handle(), reason_process_detach, nullptr); }
 
 }  // namespace
 
@@ -62,9 +57,8 @@ std::uint32_t module_file_name(module_handle handle, char *buf, std::uint32_t si
         if (!full_name(handle, other)) return 0;
         name = other;
     }
-    std::size_t len = std::strlen(name);
-    if (len == 0) return 0;
-    if (len >= size) len = size - 1;  // cut short, as the Windows call does
+    const std::size_t len = std::strlen(name);
+    if (len == 0 || len >= size) return 0;
     std::memcpy(buf, name, len);
     buf[len] = '\0';
     return static_cast<std::uint32_t>(len);
