@@ -150,5 +150,41 @@ TEST_F(ModulePath, StaysTheFullNameAfterTheHostChangesDirectory) {
     EXPECT_TRUE(std::filesystem::equivalent(reported, module_path, ec)) << reported;
 }
 
+// A module installed below a long path: its name does not fit the 260 bytes, and (0, 2) says so rather than
+// hand out a name cut short.
+TEST_F(ModulePath, FailsWithAnEmptyNameWhenTheNameDoesNotFit) {
+    testing::temp_dir dir;
+    std::filesystem::path folder = dir.path();
+    const std::string part(60, 'd');
+    while (folder.string().size() < 330) folder /= part;
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path copy = folder / loader::module_file_name();
+    std::filesystem::copy_file(loader::default_module_path(), copy);
+    ASSERT_GT(copy.string().size(), std::size_t{340});
+    module.unload();
+    if (!module.load(copy.string())) {
+#if defined(_WIN32)
+        GTEST_SKIP() << "this system loads no module from a path of " << copy.string().size() << " characters";
+#else
+        FAIL() << module.error();
+#endif
+    }
+    ASSERT_TRUE(module.handshake());
+    lib_info *info = module.info();
+    ASSERT_NE(info, nullptr);
+    diag_context *ctx = info->ctx_current;
+
+    std::array<char, BRODIX1D_LIB_PATH_MAX> buf;
+    buf.fill('\x7F');
+    EXPECT_EQ(call(BRODIX1D_LIB_GROUP_MODULE, BRODIX1D_LIB_CMD_MODULE_PATH, buf.data()), -1);
+    EXPECT_EQ(buf[0], '\0');
+    EXPECT_TRUE(std::all_of(buf.begin() + 1, buf.end(), [](char c) { return c == '\x7F'; }))
+        << "nothing but the empty text is written";
+    ASSERT_EQ(ctx->err_count, 1);
+    EXPECT_EQ(tag_text(reinterpret_cast<const unsigned char *>(ctx->err_tag[0])), "A0000:0002");
+    EXPECT_EQ(ctx->err_point[0], 2);
+    module.unload();
+}
+
 }  // namespace
 }  // namespace brodix1d::host_test
