@@ -38,26 +38,41 @@ std::int8_t drive_of_path(const char *path) noexcept {
     return drive_number(parts.drive);
 }
 
-std::int32_t chdrive_dir(std::int32_t drive, char *path) noexcept {
+namespace {
+
+// chdrive_dir, moving (entered null) or only looking whether it could (entered: 260 bytes that receive the
+// directory the move would make current).  Both record the same errors for the same failures.
+std::int32_t drive_dir_step(std::int32_t drive, char *path, char *entered) noexcept {
     diag::set_func_tag("A", 3, 44);
-    drive_count();  // kept for its effect on the current drive; presence is checked below
+    const bool move = entered == nullptr;
+    if (move)
+        drive_count();  // kept for its effect on the current drive; presence is checked below
+    else
+        diag::set_func_tag("A", 3, 37);  // the tag drive_count leaves
     // The drive part goes; a path too long for a path buffer is never entered.
     const bool fits = path != nullptr && std::strlen(path) < path_size;
     platform::path_parts parts;
     if (fits && platform::split_path(path, parts))
         platform::merge_path(path, path_size, nullptr, parts.dir, parts.name, parts.ext);
     // Every present drive from 1 to 26 is accepted, whatever letters are missing before it.
-    if (drive < 1 || drive > platform::drive_letters || platform::set_current_drive(drive - 1) == 0)
+    if (drive < 1 || drive > platform::drive_letters ||
+        (move ? platform::set_current_drive(drive - 1) == 0 : !platform::drive_present(drive - 1)))
         return fail(3, 44, 1);
     if (!fits) return fail(3, 44, 2);
     trailing_sep(path, 1);
-    if (!platform::change_dir(path)) return fail(3, 44, 2);
-    return 0;
+    if (move) return platform::change_dir(path) ? 0 : fail(3, 44, 2);
+    // The move would make the drive current first: the path is taken on that drive.
+    char on_drive[path_size + 2] = {static_cast<char>('A' + drive - 1), ':'};
+    std::memcpy(on_drive + 2, path, std::strlen(path) + 1);
+    return platform::probe_dir(on_drive, entered, path_size) ? 0 : fail(3, 44, 2);
 }
 
-std::int32_t chdir_path(const char *path) noexcept {
+std::int32_t chdir_path_step(const char *path, char *entered) noexcept {
     diag::set_func_tag("A", 3, 46);
-    if (path == nullptr) return 0;
+    if (path == nullptr) {
+        if (entered != nullptr && !platform::current_dir(entered, path_size)) entered[0] = '\0';
+        return 0;
+    }
     char full[path_size];
     if (!platform::full_path(path, full, sizeof full)) return fail(3, 46, 1);
     platform::path_parts parts;
@@ -66,7 +81,18 @@ std::int32_t chdir_path(const char *path) noexcept {
     if (d < 0) return fail(3, 46, 2);
     char rest[path_size];
     platform::merge_path(rest, sizeof rest, nullptr, parts.dir, parts.name, parts.ext);
-    return chdrive_dir(d, rest);
+    return drive_dir_step(d, rest, entered);
+}
+
+}  // namespace
+
+std::int32_t chdrive_dir(std::int32_t drive, char *path) noexcept { return drive_dir_step(drive, path, nullptr); }
+
+std::int32_t chdir_path(const char *path) noexcept { return chdir_path_step(path, nullptr); }
+
+std::int32_t probe_chdir_path(const char *path, char *entered) noexcept {
+    char none[path_size];
+    return chdir_path_step(path, entered != nullptr ? entered : none);
 }
 
 std::int32_t get_cwd(char *buf) noexcept {

@@ -23,6 +23,12 @@ std::int32_t chdrive_dir(std::int32_t drive, char *path) noexcept;
 // valid drive.  Tagged A0003:0046.
 std::int32_t chdir_path(const char *path) noexcept;
 
+// What chdir_path(path) would do, without doing it: nothing moves (neither the current drive and directory nor a
+// remembered one), the same tags are written and the same errors recorded for the same failures, the directory
+// checked on its path.  entered (260 bytes, may be null) receives the directory that would become current, or
+// an empty text when it has no drive form that fits.  Null path: the current directory, 0.
+std::int32_t probe_chdir_path(const char *path, char *entered) noexcept;
+
 // The current working directory with its drive into buf (260 bytes).  Null: 0.  Error A0003:0047 point 1.
 // Tagged A0003:0047.
 std::int32_t get_cwd(char *buf) noexcept;

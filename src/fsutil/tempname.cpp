@@ -5,7 +5,6 @@
 #include "diag/diag.h"
 #include "fsutil/drive_dir.h"
 #include "platform/environment.h"
-#include "platform/full_path.h"
 #include "platform/path_parts.h"
 #include "platform/unique_name.h"
 
@@ -14,59 +13,38 @@ namespace {
 
 constexpr std::size_t path_size = platform::path_max;
 
-// Puts back, as well as it can, the working directory and the directory of the target's drive after a failure
-// (either may be left out).  The failure already recorded is the one the caller reads: what the helpers meet on
-// the way back is not recorded.
-void restore(const char *saved_cwd, const char *saved_drive_dir) noexcept {
-    diag_context *ctx = diag::current_context();
-    const std::uint8_t enabled = ctx->err_enable;
-    ctx->err_enable = 0;
-    if (saved_cwd != nullptr) chdir_path(saved_cwd);
-    if (saved_drive_dir != nullptr) set_drive_dir(saved_drive_dir);
-    ctx->err_enable = enabled;
-}
-
 }  // namespace
 
+// The name is made on paths: the process is never moved into dir, so the host's other threads keep their
+// current directory while it runs.  The steps, their checks and their recorded errors are those of moving into
+// dir and back; the steps of coming back cannot fail any more (points 6 and 7 stay unused).
 std::int32_t tempname(const char *dir, char *out, std::int8_t full) noexcept {
     const auto fail = [](std::int32_t point) {
         diag::record_error("A", 4, 127, point);
         return -1;
     };
     char templ[10] = "TMXXXXXXX";
-    char saved_cwd[path_size];
-    char saved_drive_dir[path_size];
-    if (get_cwd(saved_cwd) < 0) return fail(1);
+    char cwd[path_size];
+    char drive_dir[path_size];
+    char entered[path_size];
+    if (get_cwd(cwd) < 0) return fail(1);
+    // The directory of dir's drive, which the move would have put back: it must be readable.
     const std::int8_t drive = drive_of_path(dir);
-    if (drive_cwd(drive, saved_drive_dir) < 0) return fail(2);
-    if (chdir_path(dir) < 0) {
-        fail(3);
-        restore(saved_cwd, saved_drive_dir);
-        return -1;
+    if (drive_cwd(drive, drive_dir) < 0) return fail(2);
+    if (probe_chdir_path(dir, entered) < 0) return fail(3);
+    if (platform::make_unique_name(templ, dir != nullptr ? dir : cwd) < 0) return fail(4);
+    if (out == nullptr) return fail(5);
+    if (full != 1) {
+        std::memcpy(out, templ, sizeof templ);
+        return 0;
     }
-    if (platform::make_unique_name(templ) < 0) {
-        fail(4);
-        restore(saved_cwd, saved_drive_dir);
-        return -1;
-    }
-    const bool written = out != nullptr && (full == 1 ? platform::full_path(templ, out, path_size)
-                                                      : (std::memcpy(out, templ, sizeof templ), true));
-    if (!written) {
-        fail(5);
-        restore(saved_cwd, saved_drive_dir);
-        return -1;
-    }
-    if (chdir_path(saved_cwd) < 0) {
-        fail(6);
-        restore(nullptr, saved_drive_dir);
-        return -1;
-    }
-    if (set_drive_dir(saved_drive_dir) < 0) {
-        // set_drive_dir stops where its failing step left the process: the working directory goes back again.
-        fail(7);
-        restore(saved_cwd, nullptr);
-        return -1;
-    }
+    // The full name: the directory as the move would have left it current, and the name in it.
+    const std::size_t n = std::strlen(entered);
+    const bool sep = n > 0 && entered[n - 1] != '\\';
+    if (n == 0 || n + (sep ? 1 : 0) + sizeof templ > path_size) return fail(5);
+    std::memcpy(out, entered, n);
+    if (sep) out[n] = '\\';
+    std::memcpy(out + n + (sep ? 1 : 0), templ, sizeof templ);
     return 0;
 }
 

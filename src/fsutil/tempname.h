@@ -6,11 +6,12 @@
 namespace brodix1d {
 
 // A name that does not exist in `dir` into out (260 bytes): the full path when full is 1, else the bare
-// nine-character name (TMX, a candidate character, a process-number character, a dot, three more).  The current
-// drive, the current directory and the remembered directory of dir's drive are as before when it returns, also
-// after a failure.  Errors A0004:0127: 1 no working directory; 2 dir names no drive whose directory can be read;
-// 3 dir cannot be entered; 4 every candidate exists; 5 the name cannot be written into out; 6 the working
-// directory cannot be entered again; 7 the directory of dir's drive cannot be put back.
+// nine-character name (TMX, a candidate character, a process-number character, a dot, three more).  Nothing is
+// moved: the current drive, the current directory and the remembered directories stay as they are while it runs,
+// so that other threads of the host keep working where they are.  Errors A0004:0127: 1 no working directory;
+// 2 dir names no drive whose directory can be read; 3 dir could not be entered (checked on its path, with the
+// errors of chdir_path); 4 every candidate exists; 5 the name cannot be written into out.  Points 6 and 7 (coming
+// back from dir) cannot happen any more; lib adds 8 and 9 (no record, no out).
 std::int32_t tempname(const char *dir, char *out, std::int8_t full) noexcept;
 
 // The same in the directory of TMP, else TEMP, else (on POSIX) TMPDIR, else the current directory (then written

@@ -20,6 +20,9 @@ int current_drive() noexcept;
 // the number of drives present, or 0 when the drive cannot be made current.
 int set_current_drive(int drive) noexcept;
 
+// Whether drive (0 for A) is present, without making anything current.
+bool drive_present(int drive) noexcept;
+
 // The current directory of drive (1 for A, 0 for the current drive) without drive and leading backslash, into
 // out (size bytes).  False for a drive that is not present, when the directory with its drive does not fit in
 // 256 bytes with its NUL, or when it does not fit in out.

@@ -21,14 +21,14 @@ void unique_candidate(char *templ, std::uint32_t pid, int index) noexcept {
     t[5] = digit32((pid >> 15) & 31U);
 }
 
-std::int32_t make_unique_name(char *templ) noexcept {
+std::int32_t make_unique_name(char *templ, const char *dir) noexcept {
     if (templ == nullptr) return -1;
     const std::size_t len = std::strlen(templ);
     if (len < tail || std::strspn(templ + len - tail, "X") != tail) return -1;
     const std::uint32_t pid = process_number();
     for (int i = 0; i < unique_candidates; ++i) {
         unique_candidate(templ, pid, i);
-        if (!name_exists(templ)) return 0;
+        if (!name_exists(templ, dir)) return 0;
     }
     std::memset(templ + len - tail, 'X', tail);
     return -1;

@@ -15,13 +15,15 @@ inline constexpr int unique_candidates = 27;
 // Writes candidate `index` (0 to 26) for process number pid over the last six characters of templ.
 void unique_candidate(char *templ, std::uint32_t pid, int index) noexcept;
 
-// Replaces the six X at the end of templ with the first free candidate.  -1, leaving templ as it was, when templ
+// Replaces the six X at the end of templ with the first candidate that is free in the directory dir (null: the
+// current directory; the process's current directory is never changed).  -1, leaving templ as it was, when templ
 // does not end in six X or when all candidates exist.
-std::int32_t make_unique_name(char *templ) noexcept;
+std::int32_t make_unique_name(char *templ, const char *dir = nullptr) noexcept;
 
-// What the operation rests on, from the system: the process number, and whether a name exists in the current
-// directory (anything that is not plainly absent counts as existing).
+// What the operation rests on, from the system: the process number, and whether a name exists in the directory
+// dir (null: the current one; anything that is not plainly absent counts as existing, a directory that cannot
+// be named included).
 std::uint32_t process_number() noexcept;
-bool name_exists(const char *name) noexcept;
+bool name_exists(const char *name, const char *dir = nullptr) noexcept;
 
 }  // namespace brodix1d::platform

@@ -13,4 +13,10 @@ bool current_dir(char *out, std::size_t size) noexcept;
 // entered; then nothing changes.
 bool change_dir(const char *path) noexcept;
 
+// Whether change_dir(path) would succeed, found on the path alone: nothing changes, neither the current drive
+// and directory nor a remembered one, so that other threads keep working where they are.  `entered` (size bytes)
+// receives the directory that change_dir would then make current, in drive form as current_dir reports it, or
+// an empty text when that does not fit or lies on no drive.
+bool probe_dir(const char *path, char *entered, std::size_t size) noexcept;
+
 }  // namespace brodix1d::platform

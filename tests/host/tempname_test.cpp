@@ -116,7 +116,8 @@ TEST_F(TempnameCommand, AnotherDriveLeavesTheWorkingDirectory) {
 TEST_F(TempnameCommand, TagsAreTheHelpersTheCommandCalls) {
     char out[BRODIX1D_LIB_PATH_MAX];
     ASSERT_EQ(tempname(dir_.path().string(), out, 0), 0);
-    // The command sets no tag of its own: the last is that of the last tagged helper on the way back.
+    // The command sets no tag of its own: the last is that of the last tagged helper it calls (the check of the
+    // directory ends with its trailing separator).
     EXPECT_STREQ(info_->ctx_current->tag, "A0003:0043");
     info_->ctx_current->trace_enable = 0;
     info_->ctx_current->tag[0] = '\0';

@@ -38,6 +38,8 @@ int set_current_drive(int drive) noexcept {
     return drive_table::present_count();
 }
 
+bool drive_present(int drive) noexcept { return drive_table::root(drive) != nullptr; }
+
 bool drive_directory(int drive, char *out, std::size_t size) noexcept {
     const int cur = drive_table::cwd_drive();
     const int d = drive == 0 ? cur : drive - 1;

@@ -2,7 +2,10 @@
 // remembers the new directory for its drive in the drive table, and the directory left for the drive left.
 #include "platform/working_dir.h"
 
+#include <fcntl.h>
 #include <limits.h>
+#include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/full_path.h"
@@ -29,6 +32,22 @@ bool change_dir(const char *path) noexcept {
         drive_table::remember(here[0] - 'A', here);
     else
         drive_table::remember(target, full);
+    return true;
+}
+
+// chdir needs a directory, searchable by the effective user (through every folder on the way), and reports the
+// real directory afterwards (links resolved).
+bool probe_dir(const char *path, char *entered, std::size_t size) noexcept {
+    if (entered != nullptr && size > 0) entered[0] = '\0';
+    char full[path_max];
+    char host[PATH_MAX];
+    if (!full_path(path, full, sizeof full) || !drive_table::drive_to_host(full, host, sizeof host)) return false;
+    struct stat st;
+    if (stat(host, &st) != 0 || !S_ISDIR(st.st_mode) || faccessat(AT_FDCWD, host, X_OK, AT_EACCESS) != 0) return false;
+    char real[PATH_MAX];
+    if (entered != nullptr && size > 0 && realpath(host, real) != nullptr &&
+        !drive_table::host_to_drive(real, entered, size))
+        entered[0] = '\0';
     return true;
 }
 

@@ -46,6 +46,13 @@ int set_current_drive(int drive) noexcept {
     return present_count();
 }
 
+bool drive_present(int drive) noexcept {
+    if (drive < 0 || drive >= drive_letters) return false;
+    const char root[4] = {static_cast<char>('A' + drive), ':', '\\', '\0'};
+    const UINT type = GetDriveTypeA(root);
+    return type != DRIVE_UNKNOWN && type != DRIVE_NO_ROOT_DIR;
+}
+
 bool drive_directory(int drive, char *out, std::size_t size) noexcept {
     const int d = drive == 0 ? current_drive() : drive - 1;
     if (out == nullptr || d < 0 || d >= drive_letters || (GetLogicalDrives() & (1UL << d)) == 0) return false;

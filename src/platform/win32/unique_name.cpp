@@ -3,11 +3,24 @@
 
 #include <windows.h>
 
+#include <cstring>
+
 namespace brodix1d::platform {
 
 std::uint32_t process_number() noexcept { return static_cast<std::uint32_t>(GetCurrentProcessId()); }
 
-bool name_exists(const char *name) noexcept {
+bool name_exists(const char *name, const char *dir) noexcept {
+    char path[MAX_PATH];
+    if (dir != nullptr) {
+        const std::size_t d = std::strlen(dir);
+        const std::size_t n = std::strlen(name);
+        const bool sep = d > 0 && dir[d - 1] != '\\' && dir[d - 1] != '/' && dir[d - 1] != ':';
+        if (d + (sep ? 1 : 0) + n >= sizeof path) return true;
+        std::memcpy(path, dir, d);
+        if (sep) path[d] = '\\';
+        std::memcpy(path + d + (sep ? 1 : 0), name, n + 1);
+        name = path;
+    }
     if (GetFileAttributesA(name) != INVALID_FILE_ATTRIBUTES) return true;
     const DWORD e = GetLastError();
     return e != ERROR_FILE_NOT_FOUND && e != ERROR_PATH_NOT_FOUND;

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <cstring>
+
 namespace brodix1d::platform {
 
 bool current_dir(char *out, std::size_t size) noexcept {
@@ -21,6 +23,22 @@ bool change_dir(const char *path) noexcept {
         if (name[1] >= 'a' && name[1] <= 'z') name[1] = static_cast<char>(name[1] - 'a' + 'A');
         SetEnvironmentVariableA(name, now);
     }
+    return true;
+}
+
+// SetCurrentDirectoryA takes an existing directory whose full name (with the separator it adds) fits MAX_PATH,
+// and GetCurrentDirectoryA then reports that full name without a trailing backslash (but the root's).
+bool probe_dir(const char *path, char *entered, std::size_t size) noexcept {
+    if (entered != nullptr && size > 0) entered[0] = '\0';
+    if (path == nullptr || path[0] == '\0') return false;
+    char full[MAX_PATH];
+    const DWORD n = GetFullPathNameA(path, sizeof full, full, nullptr);
+    if (n == 0 || n >= sizeof full - 1) return false;
+    const DWORD attr = GetFileAttributesA(full);
+    if (attr == INVALID_FILE_ATTRIBUTES || (attr & FILE_ATTRIBUTE_DIRECTORY) == 0) return false;
+    std::size_t len = n;
+    if (len > 3 && full[len - 1] == '\\') full[--len] = '\0';
+    if (entered != nullptr && len < size) std::memcpy(entered, full, len + 1);
     return true;
 }
 

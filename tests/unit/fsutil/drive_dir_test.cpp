@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "drive_fixture.h"
@@ -241,6 +242,48 @@ TEST_F(DriveDir, WorkingDirectoryOnNoDriveCannotBeRead) {
     reset_diag();
     EXPECT_EQ(set_drive_dir("D:\\"), -1);
     EXPECT_EQ(recorded_errors(), (error_list{{"A0003:0047", 1}, {"A0004:0130", 1}}));
+}
+
+}  // namespace
+}  // namespace brodix1d
+
+namespace brodix1d {
+namespace {
+
+// The look that the temporary names take: for every path, the same result and the same recorded errors as the
+// move itself, and the directory that the move makes current, without moving anything.
+TEST_F(DriveDir, ProbeAnswersAsTheMoveWouldWithoutMoving) {
+    std::filesystem::create_directories(dir_ / "sub" / "deeper");
+    const std::string file = (dir_ / "sub" / "file.txt").string();
+    std::ofstream(file) << "x";
+    std::filesystem::current_path(dir_.path());
+    const std::string here = cwd_text();
+    const std::string long_path = "C:\\" + std::string(300, 'x');
+    const std::string sub = (dir_ / "sub").string();
+    const std::string paths[] = {
+        sub, "sub\\deeper\\", "sub\\..", (dir_ / "missing").string(), file, "\\", "\\\\server\\share\\dir",
+        "",  long_path,       "[:\\x"};
+    for (const std::string &p : paths) {
+        SCOPED_TRACE(p);
+        reset_diag();
+        char entered[260] = "untouched";
+        const std::int32_t probed = probe_chdir_path(p.c_str(), entered);
+        const error_list probe_errors = recorded_errors();
+        EXPECT_EQ(cwd_text(), here) << "the probe moved";
+        reset_diag();
+        const std::int32_t moved = chdir_path(p.c_str());
+        EXPECT_EQ(probed, moved);
+        EXPECT_EQ(probe_errors, recorded_errors());
+        if (moved == 0) {
+            EXPECT_EQ(std::string(entered), cwd_text());
+        }
+        std::filesystem::current_path(dir_.path());
+    }
+    char entered[260];
+    reset_diag();
+    EXPECT_EQ(probe_chdir_path(nullptr, entered), 0);
+    EXPECT_EQ(std::string(entered), here);
+    EXPECT_TRUE(recorded_errors().empty());
 }
 
 }  // namespace

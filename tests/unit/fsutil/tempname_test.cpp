@@ -116,7 +116,9 @@ TEST_F(Tempname, OnAnotherDriveOfTheSystemTheDirectoriesStay) {
     EXPECT_TRUE(recorded_errors().empty());
 }
 
-TEST_F(Tempname, RememberedDirectoryThatIsGoneIsPointSeven) {
+// Nothing is moved, so nothing has to be put back: a remembered directory of the target's drive that is gone
+// (which moving there and back could not restore) neither fails the name nor changes.
+TEST_F(Tempname, RememberedDirectoryThatIsGoneStaysAndDoesNotFail) {
     const std::string other = other_drive_folder();
     if (other.empty()) GTEST_SKIP() << "no second drive";
     std::filesystem::current_path(dir_.path());
@@ -130,12 +132,16 @@ TEST_F(Tempname, RememberedDirectoryThatIsGoneIsPointSeven) {
     std::filesystem::create_directory(old_host);
     ASSERT_EQ(set_drive_dir(old.c_str()), 0);
     std::filesystem::remove(old_host);
-    // The name is made and the working directory put back, but the drive's directory cannot be.
+    char before[260];
+    ASSERT_EQ(drive_cwd(other[0] - 'A' + 1, before), 0);
     char out[260] = "";
-    EXPECT_EQ(tempname(other.c_str(), out, 0), -1);
-    EXPECT_EQ(recorded_errors(), (error_list{{"A0003:0044", 2}, {"A0004:0130", 2}, {"A0004:0127", 7}}));
+    EXPECT_EQ(tempname(other.c_str(), out, 0), 0);
+    EXPECT_TRUE(recorded_errors().empty());
     EXPECT_EQ(std::string(out, 3), "TMX");
     EXPECT_EQ(cwd_text(), cwd);
+    char after[260];
+    ASSERT_EQ(drive_cwd(other[0] - 'A' + 1, after), 0);
+    EXPECT_STREQ(after, before);
 }
 
 TEST_F(Tempname, WorkingDirectoryOnNoDriveIsPointOne) {
