@@ -129,11 +129,22 @@ def _text(value, what):
     return value
 
 
+def _bytes_like(value, what):
+    """The bytes of a bytes-like object (bytes, bytearray, memoryview, array...).  Nothing else is taken: bytes()
+    would turn an int n into n zero bytes and a list of ints into bytes, so an int key would be a key of zeros."""
+    try:
+        with memoryview(value) as view:
+            return view.tobytes()
+    except TypeError:
+        raise TypeError("%s must be bytes-like (bytes, bytearray or memoryview), not %s"
+                        % (what, type(value).__name__)) from None
+
+
 def _eight_bytes(value, what):
     if isinstance(value, str):
         raise TypeError("%s must be 8 bytes (bytes, bytearray or memoryview), not str: encode it, or use "
                         "bytes.fromhex() for a key written in hex" % what)
-    value = bytes(value)
+    value = _bytes_like(value, what)
     if len(value) != 8:
         raise ValueError("%s must be 8 bytes, not %d" % (what, len(value)))
     return value
@@ -310,7 +321,7 @@ class Module:
             raise ValueError("direction must be DES_ENCRYPT or DES_DECRYPT, not %r" % (direction,))
         key = _eight_bytes(key, "key")
         iv = _eight_bytes(iv, "iv")
-        data = bytes(buffer)
+        data = _bytes_like(buffer, "buffer")
         if len(data) > 0x7FFFFFFF:
             raise ValueError("buffer longer than 2 GiB - 1")
         work = ctypes.create_string_buffer(data, max(len(data), 1))

@@ -2,6 +2,10 @@
 
 # Every tag that the module writes, on entry or with an error.
 FUNCTIONS = {
+    "A0000:0000": "lib",
+    "A0000:0001": "handshake",
+    "A0000:0002": "module path",
+    "A0000:32768": "cipher",
     "A0001:0010": "drive_of_spec",
     "A0001:0020": "drive_of_letter",
     "A0001:0021": "drive_number",
@@ -32,6 +36,14 @@ FUNCTIONS = {
 
 # Every error point that the module records.
 MEANINGS = {
+    ("A0000:0000", 1): "no request record (a null pointer)",
+    ("A0000:0001", 1): "no handle to compare (a null arg)",
+    ("A0000:0002", 1): "no buffer for the name (a null arg)",
+    ("A0000:0002", 2): "the module's file name does not fit 260 bytes (or cannot be had)",
+    ("A0000:32768", 1): "no argument record (a null arg)",
+    ("A0000:32768", 2): "no key",
+    ("A0000:32768", 3): "no buffer for the blocks claimed",
+    ("A0000:32768", 4): "no IV in CBC mode",
     ("A0003:0038", 1): "the full path cannot be formed",
     ("A0003:0040", 1): "no source text",
     ("A0003:0040", 2): "no suffix",
@@ -43,6 +55,8 @@ MEANINGS = {
     ("A0003:0047", 1): "the current directory cannot be read",
     ("A0004:0125", 1): "the file cannot be opened",
     ("A0004:0125", 2): "the checksum calculation failed",
+    ("A0004:0125", 3): "no argument record (a null arg)",
+    ("A0004:0125", 4): "no variable for the result",
     ("A0004:0127", 1): "the current directory cannot be saved",
     ("A0004:0127", 2): "the directory of the target's drive cannot be saved (or the directory has no drive)",
     ("A0004:0127", 3): "the target directory cannot be entered",
@@ -50,8 +64,12 @@ MEANINGS = {
     ("A0004:0127", 5): "the full path of the name cannot be formed",
     ("A0004:0127", 6): "the previous current directory cannot be restored",
     ("A0004:0127", 7): "the directory of the target's drive cannot be restored",
+    ("A0004:0127", 8): "no argument record (a null arg)",
+    ("A0004:0127", 9): "no buffer for the name",
     ("A0004:0128", 1): "the current directory cannot be read (neither TMP nor TEMP is set)",
     ("A0004:0128", 2): "no temporary name could be made in the chosen directory",
+    ("A0004:0128", 3): "no argument record (a null arg)",
+    ("A0004:0128", 4): "no buffer for the name",
     ("A0004:0130", 1): "the current directory cannot be saved",
     ("A0004:0130", 2): "the directory cannot be entered",
     ("A0004:0130", 3): "the saved directory cannot be entered again",

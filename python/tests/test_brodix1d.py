@@ -130,6 +130,38 @@ class ModuleTest(unittest.TestCase):
             self.module.des(work, DES_KEY, 99)
         self.assertEqual(bytes(work), DES_PLAIN)
 
+    def test_only_bytes_like_key_iv_and_data_are_taken(self):
+        # bytes(8) is eight zero bytes: an int must not become a key, IV or data of zeros.
+        for call in [
+            lambda: self.module.des(DES_PLAIN, 8),
+            lambda: self.module.des(8, DES_KEY),
+            lambda: self.module.des(DES_PLAIN, DES_KEY, brodix1d.DES_MODE_CBC, iv=8),
+            lambda: self.module.des(DES_PLAIN, list(DES_KEY)),
+            lambda: self.module.des(list(DES_PLAIN), DES_KEY),
+            lambda: self.module.des(None, DES_KEY),
+            lambda: self.module.des(DES_PLAIN, DES_KEY, iv=None),
+        ]:
+            with self.assertRaises(TypeError):
+                call()
+        # Every bytes-like form gives the same answer.
+        expected = self.module.des(DES_PLAIN, DES_KEY)
+        self.assertEqual(self.module.des(bytearray(DES_PLAIN), memoryview(DES_KEY)), expected)
+        self.assertEqual(self.module.des(memoryview(DES_PLAIN), bytearray(DES_KEY)), expected)
+
+    def test_raw_calls_with_no_argument_fail_without_crashing(self):
+        # Module.call's default arg is a null pointer: the module refuses it and records why.
+        for group, command, tag, point in [
+            (4, 125, "A0004:0125", 3),
+            (4, 127, "A0004:0127", 8),
+            (4, 128, "A0004:0128", 3),
+            (0, 0x8000, "A0000:32768", 1),
+            (0, 2, "A0000:0002", 1),
+        ]:
+            self.module._reset_context()
+            result, _ = self.module.call(group, command)
+            self.assertEqual(result, -1)
+            self.assertEqual([e[:2] for e in self.module.errors()], [(tag, point)])
+
     def test_a_str_key_is_refused_with_a_clear_message(self):
         with self.assertRaises(TypeError) as caught:
             self.module.des(DES_PLAIN, "0123456789ABCDEF")
