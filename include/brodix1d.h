@@ -120,7 +120,9 @@ typedef struct file_crc_args {
     int32_t *result; /* receives the checksum; CRC-16 values have the upper 16 bits 0 */
 } file_crc_args;
 
-/* (4, 127): a temporary name that does not exist in `dir`. */
+/* (4, 127): a temporary name that does not exist in `dir`.  The process's current folder, current drive and the
+ * folders remembered for drives never change, so other threads of the host may open files by relative names
+ * meanwhile. */
 typedef struct tempname_args {
     const char *dir;
     char *out;   /* BRODIX1D_LIB_PATH_MAX bytes */
@@ -135,7 +137,22 @@ typedef struct tempname_env_args {
 
 #pragma pack(pop)
 
-/* The one export.  Returns 0 on success and -1 on failure or refusal. */
+/* The one export.  Returns 0 on success and -1 on failure or refusal.
+ *
+ * A null pointer that a command would read or write is refused with -1 and an error recorded in the current
+ * context under the command's own tag (A<group>:<command>), and nothing is written:
+ *   A0000:0000 point 1   lib(NULL)
+ *   A0000:0001 point 1   (0, 1) null arg
+ *   A0000:0002 point 1   (0, 2) null arg;  point 2  the module's name does not fit BRODIX1D_LIB_PATH_MAX bytes (the
+ *                        buffer then holds an empty text, never a name cut short)
+ *   A0000:32768 point 1  (0, 0x8000) null arg; 2 null key; 3 null buffer when a whole block is processed; 4 null iv
+ *                        in CBC when a whole block is processed
+ *   A0004:0125 point 3   (4, 125) null arg; 4 null result
+ *   A0004:0127 point 8   (4, 127) null arg; 9 null out
+ *   A0004:0128 point 3   (4, 128) null arg; 4 null out
+ * A pointer that is not read is not refused: the iv in ECB and parity mode, the buffer when no whole block is
+ * processed, the arg of (0, 17).  A null path of (4, 125) fails as a file that cannot be opened, a null dir of
+ * (4, 127) as a folder that names no drive. */
 BRODIX1D_EXPORT int32_t BRODIX1D_CALL lib(lib_request *request);
 typedef int32_t(BRODIX1D_CALL *lib_function)(lib_request *request);
 
