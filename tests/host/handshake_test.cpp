@@ -182,7 +182,7 @@ TEST_F(ModulePath, FailsWithAnEmptyNameWhenTheNameDoesNotFit) {
         << "nothing but the empty text is written";
     ASSERT_EQ(ctx->err_count, 1);
     EXPECT_EQ(tag_text(reinterpret_cast<const unsigned char *>(ctx->err_tag[0])), "A0000:0002");
-    EXPECT_EQ(ctx->err_point[0], 2);
+    EXPECT_EQ(static_cast<int>(ctx->err_point[0]), 2);  // packed: copied, not bound
     module.unload();
 }
 

@@ -271,7 +271,8 @@ std::string check_case(const null_case &c, lib_function lib, diag_context *ctx, 
     if (got != c.result) diff << "result " << got << ", expected " << c.result << "\n";
     error_list recorded;
     for (int i = 0; i < ctx->err_count && i < 5; ++i)
-        recorded.emplace_back(tag_text(reinterpret_cast<const unsigned char *>(ctx->err_tag[i])), ctx->err_point[i]);
+        recorded.emplace_back(tag_text(reinterpret_cast<const unsigned char *>(ctx->err_tag[i])),
+                              static_cast<std::int32_t>(ctx->err_point[i]));  // packed: copied, not bound
     if (recorded != c.errors) {
         diff << "recorded:";
         for (const auto &[tag, point] : recorded) diff << " " << tag << " point " << point;
