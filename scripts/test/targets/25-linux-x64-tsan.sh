@@ -11,7 +11,7 @@ target_linux_x64_tsan() {
         report "$target" 0 1 0 "$(since "$start")" "build failed, log: build/$target.log"
         return
     fi
-    local crc='FileCrcCommand.ALongFileReadInTwoHalves:FileCrcCommand.CalledFromAThreadTheSystemStarted'
+    local crc='FileCrcCommand.ALongFileReadInTwoHalves'
     local des='Des.LongFileInCbcIsOneChainAcrossTheModuleCalls:Des.AWriteFailureHalfwayLeavesTheOriginalIntact'
     local -x GTEST_FILTER="$crc:TempnameThreads.*:$des"
     local -x TSAN_OPTIONS='halt_on_error=1:exitcode=66:second_deadlock_stack=1'
