@@ -95,8 +95,9 @@ function(brodix_install_windows_documents)
   string(REPLACE "\n" "\r\n" licence "${licence}")
   file(WRITE ${gen}/LICENSE.txt "${licence}")
   set(BRODIX1D_MODULE_FILE $<TARGET_FILE_NAME:brodix1d>)
-  configure_file(${PROJECT_SOURCE_DIR}/cmake/README-windows.txt.in ${gen}/README.txt.in @ONLY NEWLINE_STYLE CRLF)
-  file(GENERATE OUTPUT ${gen}/README.txt INPUT ${gen}/README.txt.in)
+  # The line ends are set by the last step: file(GENERATE) writes its own.
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/README-windows.txt.in ${gen}/README.txt.in @ONLY)
+  file(GENERATE OUTPUT ${gen}/README.txt INPUT ${gen}/README.txt.in NEWLINE_STYLE CRLF)
   install(FILES ${gen}/README.txt ${gen}/LICENSE.txt DESTINATION .)
 endfunction()
 

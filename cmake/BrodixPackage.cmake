@@ -40,8 +40,14 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
+# Reproducible packages: every entry gets the time SOURCE_DATE_EPOCH, or the last commit's time when it is not set
+# (BrodixCPackProject.cmake); the .zip's entries are also sorted and stripped of their owners.
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/BrodixCPackProject.cmake)
+set(CPACK_BRODIX1D_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
+  list(APPEND CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/BrodixZipNormalize.cmake)
   if(CMAKE_SIZEOF_VOID_P EQUAL 8)
     set(CPACK_SYSTEM_NAME win64)
   else()

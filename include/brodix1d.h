@@ -129,7 +129,8 @@ typedef struct tempname_args {
     int8_t full; /* 1: full path, otherwise the bare nine-character name */
 } tempname_args;
 
-/* (4, 128): a temporary name in the directory of TMP, else TEMP, else the current directory. */
+/* (4, 128): a temporary name in the directory of TMP, else TEMP, else (POSIX) a non-empty TMPDIR, else the current
+   directory. */
 typedef struct tempname_env_args {
     char *out; /* BRODIX1D_LIB_PATH_MAX bytes */
     int8_t full;

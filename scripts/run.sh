@@ -4,7 +4,10 @@
 # apt-get; as root or through sudo).  Extra arguments are passed to brodix instead of "selftest", for example
 # `scripts/run.sh crc --all README.md`.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+# The build runs in the repository; brodix runs in the caller's folder, so that its file arguments are the
+# caller's.
+root="$(cd "$(dirname "$0")/.." && pwd)"
+in_root() { cd "$root" && "$@"; }
 
 packages=(cmake ninja-build g++ libgtest-dev libbenchmark-dev zlib1g-dev libssl-dev libisal-dev)
 missing=()
@@ -29,9 +32,9 @@ quietly() {
     exit 1
   fi
 }
-quietly cmake --preset linux-x64
-quietly cmake --build --preset linux-x64 --target brodix brodix1d
+quietly in_root cmake --preset linux-x64
+quietly in_root cmake --build --preset linux-x64 --target brodix brodix1d
 if (($#)); then
-  exec build/linux-x64/bin/brodix "$@"
+  exec "$root/build/linux-x64/bin/brodix" "$@"
 fi
-exec build/linux-x64/bin/brodix selftest
+exec "$root/build/linux-x64/bin/brodix" selftest

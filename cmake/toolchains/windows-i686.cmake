@@ -12,3 +12,4 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 # in a wine prefix of the build folder's own.
 get_filename_component(BRODIX1D_WINE_I686_RUN "${CMAKE_CURRENT_LIST_DIR}/../../scripts/wine-i686/run" ABSOLUTE)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${BRODIX1D_WINE_I686_RUN} --prefix ${CMAKE_BINARY_DIR}/wineprefix)
+include(${CMAKE_CURRENT_LIST_DIR}/windows-timestamp.cmake)

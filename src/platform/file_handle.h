@@ -24,7 +24,7 @@ inline constexpr std::int32_t open_binary = 0x8000;     // no conversion by the 
 inline constexpr std::int32_t perm_write = 0x0080;
 inline constexpr std::int32_t perm_read = 0x0100;
 
-// The handle, or -1.
+// The handle, or -1.  The name passes through host_file_name, so a drive form is understood.
 std::int32_t handle_open(const char *name, std::int32_t flags, std::int32_t permission) noexcept;
 // 0, or -1.  The handle is released in either case.
 int handle_close(std::int32_t h) noexcept;

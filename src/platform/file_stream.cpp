@@ -5,11 +5,14 @@
 #include <stdio.h>
 
 #include "platform/file_stream_native.h"
+#include "platform/host_file_name.h"
 
 namespace brodix1d::platform {
 
 file_stream *stream_open(const char *name, const char *mode) noexcept {
-    return reinterpret_cast<file_stream *>(fopen(name, mode));
+    char buffer[host_name_max];
+    const char *host = host_file_name(name, buffer);
+    return host == nullptr ? nullptr : reinterpret_cast<file_stream *>(fopen(host, mode));
 }
 
 int stream_close(file_stream *s) noexcept { return fclose(native(s)) == 0 ? 0 : -1; }

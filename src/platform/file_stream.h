@@ -11,7 +11,8 @@ namespace brodix1d::platform {
 
 struct file_stream;
 
-// Opens `name` with the runtime's mode letters; null on failure.
+// Opens `name` (passed through host_file_name, so a drive form is understood) with the runtime's mode letters;
+// null on failure.
 file_stream *stream_open(const char *name, const char *mode) noexcept;
 // 0, or -1 when the runtime reports a failure.  The stream is gone afterwards in either case.
 int stream_close(file_stream *s) noexcept;

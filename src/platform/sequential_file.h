@@ -10,7 +10,8 @@ namespace brodix1d::platform {
 // The block size that suits the reads.
 inline constexpr std::size_t sequential_block = 256 * 1024;
 
-// Opens the file for reading: a handle, or -1.  The name is taken as the runtime's stream open takes it.
+// Opens the file for reading: a handle, or -1.  The name is taken as the runtime's stream open takes it
+// (through host_file_name, so a drive form is understood).
 std::int64_t sequential_open(const char *name) noexcept;
 // Reads up to size bytes: the count read, 0 at the end of the file, -1 on failure.  An interrupted read is
 // retried; a short count is no end (pipes and terminals deliver what they have).

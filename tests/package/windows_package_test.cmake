@@ -1,9 +1,13 @@
 # The Windows binaries and .zip as a user gets them (run natively by ctest on the Windows targets):
-#   cmake -DBUILD_DIR=... -DWORK_DIR=... -DVERSION=1.0.0 -DLICENSE=.../LICENSE -P windows_package_test.cmake
+#   cmake -DBUILD_DIR=... -DWORK_DIR=... -DVERSION=1.0.0 -DLICENSE=.../LICENSE [-DEPOCH=N] [-DOBJDUMP=...]
+#         -P windows_package_test.cmake
 # 1. BRODIX1D.dll and brodix.exe carry a VERSIONINFO resource: the fixed block (signature 0xFEEF04BD) with file and
 #    product version of the project, and the strings that Explorer shows (UTF-16 in the resource).
-# 2. `cpack -G ZIP` makes a .zip whose top holds README.txt, LICENSE.txt (the licence) and brodix.txt (the manual
-#    as plain text, Windows line ends, no terminal escapes), beside bin/ with both binaries.
+# 2. Every DLL and EXE of the build carries the time stamp EPOCH in its PE header (0 when EPOCH is empty: none),
+#    the one the build was configured with, and so does the module's export table (OBJDUMP).
+# 3. `cpack -G ZIP` makes a .zip whose top holds README.txt, LICENSE.txt (the licence) and brodix.txt (the manual
+#    as plain text with its tables laid out, Windows line ends, no terminal escapes), beside bin/ with both
+#    binaries; its entries are sorted, and a second packaging into another folder gives the same bytes.
 # Prints "-- ok: WHAT" for each check that passes; stops with an error at the first that fails.
 cmake_minimum_required(VERSION 3.25)
 
@@ -82,15 +86,72 @@ endfunction()
 check_version_info(${BUILD_DIR}/bin/BRODIX1D.dll BRODIX1D.dll "brodix1d utility module")
 check_version_info(${BUILD_DIR}/bin/brodix.exe brodix.exe "brodix command-line host of the brodix1d module")
 
-# The .zip.
-file(REMOVE_RECURSE ${WORK_DIR})
-file(MAKE_DIRECTORY ${WORK_DIR})
-execute_process(COMMAND ${CMAKE_CPACK_COMMAND} -G ZIP -B ${WORK_DIR} --config ${BUILD_DIR}/CPackConfig.cmake
-                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
-file(GLOB zip ${WORK_DIR}/*.zip)
-if(NOT rc EQUAL 0 OR NOT zip)
-  message(FATAL_ERROR "cpack -G ZIP failed: ${out}")
+# The PE time stamps: the 32-bit TimeDateStamp of the COFF header, 8 bytes after the "PE\0\0" signature that the
+# 32-bit value at offset 0x3C points to.
+function(read_le32 out file offset)
+  file(READ ${file} hex OFFSET ${offset} LIMIT 4 HEX)
+  string(REGEX REPLACE "(..)(..)(..)(..)" "\\4\\3\\2\\1" hex "${hex}")
+  math(EXPR value "0x${hex}")
+  set(${out} ${value} PARENT_SCOPE)
+endfunction()
+
+if(NOT DEFINED EPOCH OR EPOCH STREQUAL "")
+  set(EPOCH 0)
 endif()
+file(GLOB binaries ${BUILD_DIR}/bin/*.dll ${BUILD_DIR}/bin/*.exe)
+list(LENGTH binaries count)
+if(count LESS 2)
+  message(FATAL_ERROR "no Windows binaries in ${BUILD_DIR}/bin")
+endif()
+foreach(binary IN LISTS binaries)
+  read_le32(pe ${binary} 60)
+  file(READ ${binary} signature OFFSET ${pe} LIMIT 4 HEX)
+  math(EXPR stamp_at "${pe} + 8")
+  read_le32(stamp ${binary} ${stamp_at})
+  if(NOT signature STREQUAL "50450000" OR NOT stamp EQUAL EPOCH)
+    get_filename_component(name ${binary} NAME)
+    message(FATAL_ERROR "${name}: PE time stamp ${stamp}, expected ${EPOCH} (signature ${signature})")
+  endif()
+endforeach()
+if(OBJDUMP)
+  execute_process(COMMAND ${OBJDUMP} -p ${BUILD_DIR}/bin/BRODIX1D.dll OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
+  string(REGEX MATCH "Time/Date stamp[ \t]+([0-9a-fA-F]+)" found "${dump}")
+  set(export_stamp -1)
+  if(found)
+    math(EXPR export_stamp "0x${CMAKE_MATCH_1}")
+  endif()
+  if(NOT rc EQUAL 0 OR NOT export_stamp EQUAL EPOCH)
+    message(FATAL_ERROR "BRODIX1D.dll: export table time stamp ${export_stamp}, expected ${EPOCH}")
+  endif()
+endif()
+message(STATUS "ok: the ${count} DLLs and EXEs carry the time stamp ${EPOCH}")
+
+# The .zip, made twice into different folders.
+function(make_zip result dir)
+  file(REMOVE_RECURSE ${dir})
+  file(MAKE_DIRECTORY ${dir})
+  execute_process(COMMAND ${CMAKE_CPACK_COMMAND} -G ZIP -B ${dir} --config ${BUILD_DIR}/CPackConfig.cmake
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  file(GLOB zip ${dir}/*.zip)
+  if(NOT rc EQUAL 0 OR NOT zip)
+    message(FATAL_ERROR "cpack -G ZIP failed: ${out}")
+  endif()
+  set(${result} ${zip} PARENT_SCOPE)
+endfunction()
+make_zip(zip ${WORK_DIR})
+make_zip(zip_again ${WORK_DIR}-again)
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${zip} ${zip_again} RESULT_VARIABLE differ)
+execute_process(COMMAND ${CMAKE_COMMAND} -E tar tf ${zip} OUTPUT_VARIABLE names RESULT_VARIABLE rc)
+string(REGEX REPLACE "\n$" "" names "${names}")
+string(REPLACE "\n" ";" names "${names}")
+set(sorted_names ${names})
+list(SORT sorted_names)
+if(NOT differ EQUAL 0 OR NOT rc EQUAL 0 OR NOT names STREQUAL sorted_names)
+  message(FATAL_ERROR "the .zip is not reproducible: two packagings differ (${differ}) or its entries are not sorted:\n"
+                      "${names}")
+endif()
+file(REMOVE_RECURSE ${WORK_DIR}-again)
+message(STATUS "ok: the .zip is the same when packaged again, its entries sorted")
 execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf ${zip} WORKING_DIRECTORY ${WORK_DIR} RESULT_VARIABLE rc)
 get_filename_component(top ${zip} NAME_WLE)
 set(top ${WORK_DIR}/${top})
@@ -104,8 +165,10 @@ message(STATUS "ok: the .zip holds README.txt, LICENSE.txt, brodix.txt and the b
 # Windows text: every line ends with CR LF (CMake drops a CR before LF when it reads text, so this reads bytes).
 function(check_windows_text file)
   file(READ ${file} hex HEX)
-  string(REGEX REPLACE "(..)" "\\1 " spaced " ${hex}")
-  string(REPLACE " 0d 0a " " " spaced "${spaced}")
+  # Every byte as "hh ": a match of "0d 0a " can then only start at a byte.
+  string(REGEX REPLACE "(..)" "\\1 " spaced "${hex}")
+  string(REPLACE "0d 0a " "" spaced "${spaced}")
+  set(spaced " ${spaced}")
   string(FIND "${spaced}" " 0a " bare)
   string(FIND "${spaced}" " 1b " escape)
   string(FIND "${spaced}" " 08 " backspace)
@@ -122,12 +185,17 @@ if(NOT licence MATCHES "^MIT License" OR copyright_at EQUAL -1)
 endif()
 check_windows_text(${top}/brodix.txt)
 file(READ ${top}/brodix.txt manual)
-if(NOT manual MATCHES "\nNAME\n" OR NOT manual MATCHES "brodix crc")
+if(NOT manual MATCHES "\nNAME\r?\n" OR NOT manual MATCHES "brodix crc")
   message(FATAL_ERROR "brodix.txt is not the manual as plain text")
+endif()
+# The table of the modes laid out in rows, not its source run into a paragraph.
+if(manual MATCHES "(^|\n)\\.T[SE]" OR manual MATCHES "l l l" OR NOT manual MATCHES "\n +0 +16 +msb first +no +31C3")
+  message(FATAL_ERROR "brodix.txt shows a table's source instead of the table")
 endif()
 check_windows_text(${top}/README.txt)
 file(READ ${top}/README.txt readme)
-if(NOT readme MATCHES "BRODIX1D\\.dll" OR NOT readme MATCHES "LICENSE\\.txt" OR NOT readme MATCHES "brodix\\.txt")
+if(NOT readme MATCHES "BRODIX1D\\.dll" OR NOT readme MATCHES "LICENSE\\.txt" OR NOT readme MATCHES "brodix\\.txt"
+   OR NOT readme MATCHES "share\\\\man\\\\man1\\\\brodix\\.1" OR NOT EXISTS ${top}/share/man/man1/brodix.1)
   message(FATAL_ERROR "README.txt does not name the files")
 endif()
 message(STATUS "ok: LICENSE.txt, brodix.txt and README.txt read as Windows text")

@@ -124,6 +124,21 @@ with brodix1d.Module() as m:
     return $rc
 }
 
+# Reproducible: the packaging step run again, into another folder, gives the same bytes, and every entry carries
+# the owner 0/0 and the time SOURCE_DATE_EPOCH, else the last commit's time (left unchecked without a history).
+package_reproducible_ok() {
+    local deb="$1" again="$root/$2/repro" other epoch when
+    rm -rf "$again"
+    (cd "$2" && cpack -G DEB -B "$again") || return 1
+    other="$(ls "$again"/*.deb)" || return 1
+    cmp "$deb" "$other" || return 1
+    epoch="${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null)}"
+    [ -n "$epoch" ] || { echo "no SOURCE_DATE_EPOCH and no git history: the entries' times are not checked"; return 0; }
+    when="$(TZ=UTC date -d "@$epoch" '+%Y-%m-%d %H:%M:%S')"
+    dpkg-deb --fsys-tarfile "$deb" | TZ=UTC tar -tv --numeric-owner --full-time |
+        awk -v when="$when" '$2 != "0/0" || ($4 " " $5) != when { print "entry: " $0; bad = 1 } END { exit bad }'
+}
+
 package_depends_ok() {  # dpkg-shlibdeps found the C and C++ runtimes
     local depends
     depends="$(dpkg-deb -f "$1" Depends)" || return 1
@@ -161,6 +176,7 @@ target_package() {
     package_check "file modes" package_modes_ok "$deb"
     package_check "dependencies" package_depends_ok "$deb"
     package_check "description" package_description_ok "$deb"
+    package_check "reproducible" package_reproducible_ok "$deb" "$dir"
     package_check "maintainer scripts" bash -c 'dpkg-deb -I "$1" | grep -q " prerm" && dpkg-deb -I "$1" | grep -q " postinst"' _ "$deb"
 
     # The unpacked package, checked by tests/cli/install_test.cmake (one case per "ok:" line it prints).

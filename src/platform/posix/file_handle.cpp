@@ -10,6 +10,8 @@
 #include <climits>
 #include <cstddef>
 
+#include "platform/host_file_name.h"
+
 namespace brodix1d::platform {
 namespace {
 
@@ -47,7 +49,10 @@ std::size_t clipped(std::uint32_t count) noexcept {
 }  // namespace
 
 std::int32_t handle_open(const char *name, std::int32_t flags, std::int32_t permission) noexcept {
-    const int fd = open(name, native_flags(flags), native_permission(permission));
+    char buffer[host_name_max];
+    const char *host = host_file_name(name, buffer);
+    if (host == nullptr) return -1;
+    const int fd = open(host, native_flags(flags), native_permission(permission));
     return fd < 0 ? -1 : static_cast<std::int32_t>(fd);
 }
 

@@ -8,13 +8,17 @@
 
 #include <climits>
 
+#include "platform/host_file_name.h"
+
 namespace brodix1d::platform {
 
 std::int64_t sequential_open(const char *name) noexcept {
-    if (name == nullptr) return -1;
+    char buffer[host_name_max];
+    const char *host = host_file_name(name, buffer);
+    if (host == nullptr) return -1;
     int fd;
     do {
-        fd = ::open(name, O_RDONLY | O_CLOEXEC);
+        fd = ::open(host, O_RDONLY | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return -1;
 #if defined(POSIX_FADV_SEQUENTIAL)
