@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "brodix1d.h"
-#include "cipher/des_chain.h"
-#include "cipher/des_lanes.h"
+#include "cipher/bitslice/des_lanes.h"
+#include "cipher/chain/des_chain.h"
 #include "host/module_entry.h"
 #include "platform/cpu_features.h"
 

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "brodix1d.h"
-#include "cipher/des_chain.h"
+#include "cipher/bitslice/des_lanes.h"
+#include "cipher/chain/des_chain.h"
 #include "cipher/des_command.h"
 #include "cipher/des_engine.h"
-#include "cipher/des_lanes.h"
 
 namespace brodix1d {
 namespace {

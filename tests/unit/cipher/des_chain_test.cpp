@@ -1,6 +1,6 @@
 // Every form of the constant-time CBC encryption chain, forced in turn, against the known answers and against the
 // plain path (the bitsliced batch engine's ECB, chained here block by block) on random keys, IVs and data.
-#include "cipher/des_chain.h"
+#include "cipher/chain/des_chain.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "../../data/des_kat.h"
-#include "cipher/des_lanes.h"
+#include "cipher/bitslice/des_lanes.h"
 #include "platform/cpu_features.h"
 #include "shifted_stack.h"
 

@@ -1,7 +1,7 @@
 // Every lane form of the batch engine and every form of the short-run path, forced in turn, against the
 // single-block path: the known answers, the command's rules, and every batch size from 0 to 512 blocks on random
 // keys, IVs and data.
-#include "cipher/des_lanes.h"
+#include "cipher/bitslice/des_lanes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "cipher/des_chain.h"
+#include "cipher/chain/des_chain.h"
 
 #include <atomic>
 

@@ -4,7 +4,7 @@
 // the data or the chaining value.
 //
 // The round and the round keys are des_avx2_round.h's, shared with the AVX2 chain form of CBC encryption.
-#include "cipher/des_lanes.h"
+#include "cipher/bitslice/des_lanes.h"
 
 #if BRODIX1D_DES_AVX2
 #include <immintrin.h>
@@ -24,7 +24,7 @@
 #endif
 
 #include "cipher/des_avx2_round.h"
-#include "cipher/des_short_driver.h"
+#include "cipher/short_run/des_short_driver.h"
 
 namespace brodix1d {
 namespace {

@@ -1,4 +1,4 @@
-#include "cipher/des_lanes.h"
+#include "cipher/bitslice/des_lanes.h"
 
 #include <atomic>
 #include <cstdint>

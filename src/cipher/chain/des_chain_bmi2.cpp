@@ -9,13 +9,13 @@
 //
 // pdep costs a few cycles on the processors whose feature set says fast_pdep; elsewhere it is microcode that takes
 // tens of cycles, and the other forms are chosen (des_chain.cpp).
-#include "cipher/des_chain.h"
+#include "cipher/chain/des_chain.h"
 
 #if BRODIX1D_DES_CHAIN_BMI2
 #include <cstddef>
 #include <cstdint>
 
-#include "cipher/des_chain_driver.h"
+#include "cipher/chain/des_chain_driver.h"
 #include "cipher/des_engine.h"
 #include "cipher/des_permutation.h"
 #include "cipher/des_sp_table.h"
