@@ -74,7 +74,7 @@ TEST_P(DesConstantTime, NoBranchOrIndexDependsOnKeyIvOrData) {
 INSTANTIATE_TEST_SUITE_P(Forms, DesConstantTime,
                          ::testing::Values(des_lanes::portable, des_lanes::sse2, des_lanes::avx2, des_lanes::avx512,
                                            des_lanes::avx512_128, des_lanes::avx512_256, des_lanes::avx512_short,
-                                           des_lanes::avx2_short));
+                                           des_lanes::avx2_short, des_lanes::scalar_short));
 
 class DesChainConstantTime : public ::testing::TestWithParam<des_chain_form> {
 protected:

@@ -73,18 +73,21 @@ std::string name_of(des_lanes form) {
             return "avx512_short";
         case des_lanes::avx2_short:
             return "avx2_short";
+        case des_lanes::scalar_short:
+            return "scalar_short";
         default:
             return "automatic";
     }
 }
 
-constexpr des_lanes all_forms[] = {des_lanes::automatic,  des_lanes::portable,     des_lanes::sse2,
-                                   des_lanes::avx2,       des_lanes::avx512,       des_lanes::avx512_128,
-                                   des_lanes::avx512_256, des_lanes::avx512_short, des_lanes::avx2_short};
+constexpr des_lanes all_forms[] = {des_lanes::automatic,   des_lanes::portable,     des_lanes::sse2,
+                                   des_lanes::avx2,        des_lanes::avx512,       des_lanes::avx512_128,
+                                   des_lanes::avx512_256,  des_lanes::avx512_short, des_lanes::avx2_short,
+                                   des_lanes::scalar_short};
 
 // The forms this target's build must have: every form on x86-64; on 32-bit x86 all but the AVX-512 ones, which
 // the emulator that runs its tests here cannot execute (so they are left out, not shipped untested); elsewhere
-// the 64-bit words only.
+// the 64-bit words and the scalar short-run form only.
 bool target_has(des_lanes form) {
 #if defined(__x86_64__)
     (void)form;
@@ -92,7 +95,7 @@ bool target_has(des_lanes form) {
 #elif defined(__i386__)
     return (des_lanes_needs(form) & platform::cpu_avx512_all) == 0;
 #else
-    return form == des_lanes::automatic || form == des_lanes::portable;
+    return des_lanes_needs(form) == 0;
 #endif
 }
 
@@ -279,7 +282,7 @@ TEST_F(DesLanesSwitchOff, TheChoiceFollowsTheFeaturesSwitchedOff) {
 // A forced form whose features are switched off gives way to the usual choice; the runs stay right.
 TEST_F(DesLanesSwitchOff, AForcedFormGivesWayWhenItsFeaturesAreSwitchedOff) {
     for (des_lanes form : all_forms) {
-        if (form == des_lanes::automatic || form == des_lanes::portable || !des_lanes_available(form)) continue;
+        if (des_lanes_needs(form) == 0 || !des_lanes_available(form)) continue;
         SCOPED_TRACE(name_of(form));
         des_lanes_force(form);
         platform::cpu_features_switch_off(des_lanes_needs(form));
