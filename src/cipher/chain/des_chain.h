@@ -43,6 +43,9 @@ namespace des_chain_forms {
 void cbc_encrypt_scalar(const unsigned char *key, unsigned char *iv, unsigned char *p, std::size_t n) noexcept;
 #if BRODIX1D_DES_CHAIN_BMI2
 void cbc_encrypt_bmi2(const unsigned char *key, unsigned char *iv, unsigned char *p, std::size_t n) noexcept;
+// One block at p in place, on the BMI2 form's round: the short-run path's AVX2 form takes it for a single block
+// where the processor has a fast pdep.
+void block_bmi2(const unsigned char *key, bool encrypt, unsigned char *p) noexcept;
 #endif
 #if BRODIX1D_DES_CHAIN_AVX
 void cbc_encrypt_avx2(const unsigned char *key, unsigned char *iv, unsigned char *p, std::size_t n) noexcept;

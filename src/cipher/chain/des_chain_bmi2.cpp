@@ -100,10 +100,12 @@ struct bmi2_form {
         std::uint32_t subkeys[16][2];
     };
     static void schedule(const unsigned char *key, keys &k) noexcept { des_schedule(key, k.subkeys); }
+    // Round keys 1 to 16 to encrypt, 16 down to 1 to decrypt.
+    template <bool Encrypt = true>
     static void encrypt(const keys &k, std::uint32_t &l, std::uint32_t &r) noexcept {
         for (int i = 0; i < 16; i += 2) {
-            l ^= round_function(r, k.subkeys[i]);
-            r ^= round_function(l, k.subkeys[i + 1]);
+            l ^= round_function(r, k.subkeys[Encrypt ? i : 15 - i]);
+            r ^= round_function(l, k.subkeys[Encrypt ? i + 1 : 14 - i]);
         }
     }
 };
@@ -114,6 +116,23 @@ struct bmi2_form {
 void des_chain_forms::cbc_encrypt_bmi2(const unsigned char *key, unsigned char *iv, unsigned char *p,
                                        std::size_t n) noexcept {
     des_chain::cbc_encrypt<des_chain::bmi2_form>(key, iv, p, n);
+}
+
+void des_chain_forms::block_bmi2(const unsigned char *key, bool encrypt, unsigned char *p) noexcept {
+    des_chain::bmi2_form::keys keys;
+    des_chain::bmi2_form::schedule(key, keys);
+    std::uint32_t l;
+    std::uint32_t r;
+    des_perm::initial_permutation(p, l, r);
+    l = des_perm::rotl(l, 1);
+    r = des_perm::rotl(r, 1);
+    if (encrypt) {
+        des_chain::bmi2_form::encrypt<true>(keys, l, r);
+    } else {
+        des_chain::bmi2_form::encrypt<false>(keys, l, r);
+    }
+    des_perm::final_permutation(des_perm::rotr(l, 1), des_perm::rotr(r, 1), p);
+    secure_wipe(&keys, sizeof keys);
 }
 
 }  // namespace brodix1d

@@ -13,8 +13,10 @@
 #include <cstdint>
 #include <cstring>
 
+#include "cipher/chain/des_chain.h"
 #include "cipher/des_permutation.h"
 #include "cipher/des_short_tables.h"
+#include "platform/cpu_features.h"
 
 #if defined(__clang__)
 #pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
@@ -32,6 +34,25 @@ namespace des_short {
 
 struct avx2_form {
     static void schedule(const unsigned char *key, std::uint64_t *rk) noexcept { des_avx2::round_keys(key, rk); }
+
+    // A single block: where pdep is fast, the BMI2 chain form's round, whose one block takes less time than this
+    // form's round with its crossings between vector and general registers; else this form's round.
+    static void single(const unsigned char *key, bool encrypt, unsigned char *p) noexcept {
+#if BRODIX1D_DES_CHAIN_BMI2
+        if (platform::cpu_has(platform::cpu_feature::bmi2 | platform::cpu_feature::fast_pdep)) {
+            des_chain_forms::block_bmi2(key, encrypt, p);
+            return;
+        }
+#endif
+        std::uint64_t rk[16];
+        schedule(key, rk);
+        if (encrypt) {
+            driver<avx2_form>::blocks<true, 1>(rk, p);
+        } else {
+            driver<avx2_form>::blocks<false, 1>(rk, p);
+        }
+        secure_wipe(rk, sizeof rk);
+    }
 
     template <bool Encrypt, unsigned N>
     static void rounds(const std::uint64_t *rk, std::uint32_t (&l)[N], std::uint32_t (&r)[N]) noexcept {

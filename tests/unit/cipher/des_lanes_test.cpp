@@ -160,6 +160,28 @@ TEST_P(DesLanes, EveryBatchSizeEqualsTheSingleBlockPath) {
     }
 }
 
+// A single block may take a path of its own chosen by processor feature (the AVX2 form hands it to the BMI2 round
+// where pdep is fast): both paths, with fast pdep on and switched off, on random keys and blocks.
+TEST_P(DesLanes, SingleBlocksEqualTheSingleBlockPathWithAndWithoutFastPdep) {
+    std::mt19937_64 random(0x51u + static_cast<unsigned>(GetParam()));
+    for (const platform::cpu_feature_set off :
+         {platform::cpu_feature_set{0}, static_cast<platform::cpu_feature_set>(platform::cpu_feature::fast_pdep)}) {
+        platform::cpu_features_switch_off(off);
+        if (!des_lanes_available(GetParam())) continue;
+        for (int i = 0; i < 64; ++i) {
+            bytes text(8), key(8), iv(8);
+            for (auto &b : text) b = static_cast<std::uint8_t>(random());
+            for (auto &b : key) b = static_cast<std::uint8_t>(random());
+            for (auto &b : iv) b = static_cast<std::uint8_t>(random());
+            for (const work &w : kWork) {
+                ASSERT_EQ(command(text, key, iv, w.mode, w.direction), reference(text, key, iv, w.mode, w.direction))
+                    << "fast pdep " << (off == 0 ? "on" : "off") << ", mode " << w.mode << ", direction "
+                    << w.direction;
+            }
+        }
+    }
+}
+
 // Runs longer than one batch (so whole batches and a tail meet, also in a narrower form for the tail), and a
 // buffer that starts at an odd address.
 TEST_P(DesLanes, LongAndUnalignedRunsEqualTheSingleBlockPath) {
