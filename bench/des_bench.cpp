@@ -115,6 +115,8 @@ const char *chain_name(brodix1d::des_chain_form f) {
             return "avx2";
         case brodix1d::des_chain_form::bmi2:
             return "bmi2";
+        case brodix1d::des_chain_form::multiply:
+            return "multiply";
         default:
             return "scalar";
     }
@@ -145,8 +147,9 @@ void register_all() {
         {"short", brodix1d::des_lanes::avx512_short},    {"batch128", brodix1d::des_lanes::avx512_128},
         {"avx2_short", brodix1d::des_lanes::avx2_short}, {"avx2_batch", brodix1d::des_lanes::avx2},
         {"sse2_batch", brodix1d::des_lanes::sse2},       {"scalar_short", brodix1d::des_lanes::scalar_short}};
-    for (const brodix1d::des_chain_form f : {brodix1d::des_chain_form::scalar, brodix1d::des_chain_form::bmi2,
-                                             brodix1d::des_chain_form::avx2, brodix1d::des_chain_form::avx512}) {
+    for (const brodix1d::des_chain_form f :
+         {brodix1d::des_chain_form::scalar, brodix1d::des_chain_form::bmi2, brodix1d::des_chain_form::avx2,
+          brodix1d::des_chain_form::avx512, brodix1d::des_chain_form::multiply}) {
         if (!brodix1d::des_chain_available(f)) continue;
         for (const std::int64_t size : {8, 4 << 10, 1 << 20})
             benchmark::RegisterBenchmark((std::string("des/chain/") + chain_name(f)).c_str(), chain, f)->Arg(size);

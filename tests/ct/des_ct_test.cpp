@@ -94,7 +94,7 @@ TEST_P(DesChainConstantTime, CbcEncryptionHasNoBranchOrIndexByKeyIvOrData) {
 
 INSTANTIATE_TEST_SUITE_P(Forms, DesChainConstantTime,
                          ::testing::Values(des_chain_form::scalar, des_chain_form::bmi2, des_chain_form::avx2,
-                                           des_chain_form::avx512),
+                                           des_chain_form::avx512, des_chain_form::multiply),
                          [](const auto &param_info) {
                              switch (param_info.param) {
                                  case des_chain_form::scalar:
@@ -103,6 +103,8 @@ INSTANTIATE_TEST_SUITE_P(Forms, DesChainConstantTime,
                                      return "bmi2";
                                  case des_chain_form::avx2:
                                      return "avx2";
+                                 case des_chain_form::multiply:
+                                     return "multiply";
                                  default:
                                      return "avx512";
                              }

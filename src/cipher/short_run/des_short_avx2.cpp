@@ -35,15 +35,17 @@ namespace des_short {
 struct avx2_form {
     static void schedule(const unsigned char *key, std::uint64_t *rk) noexcept { des_avx2::round_keys(key, rk); }
 
-    // A single block: where pdep is fast, the BMI2 chain form's round, whose one block takes less time than this
-    // form's round with its crossings between vector and general registers; else this form's round.
+    // A single block on x86-64: the BMI2 chain form's round where pdep is fast, else the multiply form's; one block
+    // takes less time in either than in this form's round with its crossings between vector and general
+    // registers.  The 32-bit builds, which have neither, take this form's round.
     static void single(const unsigned char *key, bool encrypt, unsigned char *p) noexcept {
 #if BRODIX1D_DES_CHAIN_BMI2
         if (platform::cpu_has(platform::cpu_feature::bmi2 | platform::cpu_feature::fast_pdep)) {
             des_chain_forms::block_bmi2(key, encrypt, p);
-            return;
+        } else {
+            des_chain_forms::block_multiply(key, encrypt, p);
         }
-#endif
+#else
         std::uint64_t rk[16];
         schedule(key, rk);
         if (encrypt) {
@@ -52,6 +54,7 @@ struct avx2_form {
             driver<avx2_form>::blocks<false, 1>(rk, p);
         }
         secure_wipe(rk, sizeof rk);
+#endif
     }
 
     template <bool Encrypt, unsigned N>

@@ -2,21 +2,35 @@
 // registers, up to eight blocks at a time with their rounds interleaved, so that their independent chains fill
 // the processor's ports.  For a few blocks where there is no AVX2: a bitsliced batch costs as much for one block
 // as for all of its lanes.  No table in memory is indexed and no branch depends on the key, the data or the
-// chaining value.
+// chaining value.  On x86-64 a single block takes the chain forms' round that selects each S-box's output whole
+// (des_chain_bmi2.cpp), which is faster for one block.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 #include "cipher/bitslice/des_lanes.h"
+#include "cipher/chain/des_chain.h"
 #include "cipher/des_engine.h"
 #include "cipher/des_scalar_round.h"
 #include "cipher/short_run/des_short_driver.h"
+#include "platform/cpu_features.h"
 
 namespace brodix1d {
 namespace {
 namespace des_short {
 
 struct scalar_form {
+#if BRODIX1D_DES_CHAIN_BMI2
+    // A single block: the BMI2 form's round where pdep is fast, else the multiply form's.
+    static void single(const unsigned char *key, bool encrypt, unsigned char *p) noexcept {
+        if (platform::cpu_has(platform::cpu_feature::bmi2 | platform::cpu_feature::fast_pdep)) {
+            des_chain_forms::block_bmi2(key, encrypt, p);
+        } else {
+            des_chain_forms::block_multiply(key, encrypt, p);
+        }
+    }
+#endif
+
     // The round keys as des_schedule lays them out (des_engine.h), one 64-bit word a round holding both halves.
     static void schedule(const unsigned char *key, std::uint64_t *rk) noexcept {
         std::uint32_t subkeys[16][2];
