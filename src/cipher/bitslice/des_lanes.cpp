@@ -23,10 +23,10 @@ constexpr std::size_t short_run = 24;
 constexpr std::size_t avx2_short_run = 16;
 #endif
 
-// Where no vector short-run form is usable, runs of up to this many blocks go through the scalar round, one chain
-// per block, eight interleaved: a 128-lane SSE2 batch costs as much for one block as for all of them (des_bench's
-// des/form runs with AVX2 switched off: one block 0.23 us against 1.5 us, eight 1.4 us against 1.6, sixteen
-// 3.1 us against 1.7).
+// Where no vector short-run form is usable, runs of up to this many blocks go through the scalar short-run form,
+// one chain per block, eight interleaved: a 128-lane SSE2 batch costs as much for one block as for all of them
+// (des_bench's des/form runs with AVX2 switched off, x86-64: one block 0.19 us against 1.7 us, eight 1.1 us
+// against 1.8, sixteen 2.1 us against 2.0; the 32-bit builds' rotating round is slower, eight 1.4 us).
 constexpr std::size_t scalar_short_run = 8;
 
 // Narrowest first; of two forms of one width, the one preferred for short runs first.  The scalar short-run form
