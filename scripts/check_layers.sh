@@ -40,7 +40,10 @@ pattern='^[[:space:]]*#[[:space:]]*include[[:space:]]*"'
         from = file; sub(/^src\//, "", from); sub(/\/.*$/, "", from)
         if (file ~ /^src\/cipher\/[^\/]+\//) {
             e = file; sub(/^src\/cipher\//, "", e); sub(/\/.*$/, "", e)
-            if (!(e in engine)) { printf "%s: cipher/%s is not a DES engine folder of scripts/check_layers.sh\n", file, e; bad = 1; next }
+            if (!(e in engine)) {
+                printf "%s: cipher/%s is not a DES engine folder of scripts/check_layers.sh\n", file, e
+                bad = 1; next
+            }
         }
         if (!(from in level)) { printf "%s: folder %s has no layer in scripts/check_layers.sh\n", file, from; bad = 1; next }
         if (from == to || ((file " " target) in allowed)) next
