@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "brodix1d.h"
-#include "cipher/des_chain.h"
-#include "cipher/des_lanes.h"
+#include "cipher/bitslice/des_lanes.h"
+#include "cipher/chain/des_chain.h"
 #include "host/module_entry.h"
 #include "platform/cpu_features.h"
 
@@ -115,6 +115,8 @@ const char *chain_name(brodix1d::des_chain_form f) {
             return "avx2";
         case brodix1d::des_chain_form::bmi2:
             return "bmi2";
+        case brodix1d::des_chain_form::multiply:
+            return "multiply";
         default:
             return "scalar";
     }
@@ -141,19 +143,20 @@ void register_all() {
             benchmark::RegisterBenchmark((base + "/openssl").c_str(), openssl, w.mode, w.direction)->Arg(size);
         }
     }
-    const std::pair<const char *, brodix1d::des_lanes> forms[] = {{"short", brodix1d::des_lanes::avx512_short},
-                                                                  {"batch128", brodix1d::des_lanes::avx512_128},
-                                                                  {"avx2_short", brodix1d::des_lanes::avx2_short},
-                                                                  {"avx2_batch", brodix1d::des_lanes::avx2}};
-    for (const brodix1d::des_chain_form f : {brodix1d::des_chain_form::scalar, brodix1d::des_chain_form::bmi2,
-                                             brodix1d::des_chain_form::avx2, brodix1d::des_chain_form::avx512}) {
+    const std::pair<const char *, brodix1d::des_lanes> forms[] = {
+        {"short", brodix1d::des_lanes::avx512_short},    {"batch128", brodix1d::des_lanes::avx512_128},
+        {"avx2_short", brodix1d::des_lanes::avx2_short}, {"avx2_batch", brodix1d::des_lanes::avx2},
+        {"sse2_batch", brodix1d::des_lanes::sse2},       {"scalar_short", brodix1d::des_lanes::scalar_short}};
+    for (const brodix1d::des_chain_form f :
+         {brodix1d::des_chain_form::scalar, brodix1d::des_chain_form::bmi2, brodix1d::des_chain_form::avx2,
+          brodix1d::des_chain_form::avx512, brodix1d::des_chain_form::multiply}) {
         if (!brodix1d::des_chain_available(f)) continue;
         for (const std::int64_t size : {8, 4 << 10, 1 << 20})
             benchmark::RegisterBenchmark((std::string("des/chain/") + chain_name(f)).c_str(), chain, f)->Arg(size);
     }
     for (const auto &[name, which] : forms) {
         if (!brodix1d::des_lanes_available(which)) continue;
-        for (const std::int64_t blocks : {8, 16, 24, 32, 48, 64})
+        for (const std::int64_t blocks : {1, 8, 16, 24, 32, 48, 64})
             benchmark::RegisterBenchmark((std::string("des/form/") + name).c_str(), form, which)->Arg(blocks);
     }
 }

@@ -5,7 +5,9 @@
 #
 # The layers, bottom up (a folder may include from those before it in this list):
 #   platform  diag  containers  fileio|fsutil  crc|cipher  host
-# Folders on one level (fileio and fsutil, crc and cipher) do not include each other.
+# Folders on one level (fileio and fsutil, crc and cipher) do not include each other.  Inside cipher, the DES
+# engines have a folder each (listed below); a folder there that is not listed is reported, so that the layout
+# and docs/architecture.md are kept together.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,6 +20,8 @@ pattern='^[[:space:]]*#[[:space:]]*include[[:space:]]*"'
         split("platform diag containers fileio fsutil crc cipher host", names, " ")
         split("0 1 2 3 3 4 4 5", levels, " ")
         for (i in names) level[names[i]] = levels[i]
+        split("bitslice short_run chain schedule", engines, " ")
+        for (i in engines) engine[engines[i]] = 1
         bad = 0
     }
     {
@@ -30,6 +34,13 @@ pattern='^[[:space:]]*#[[:space:]]*include[[:space:]]*"'
             bad = 1; next
         }
         from = file; sub(/^src\//, "", from); sub(/\/.*$/, "", from)
+        if (file ~ /^src\/cipher\/[^\/]+\//) {
+            e = file; sub(/^src\/cipher\//, "", e); sub(/\/.*$/, "", e)
+            if (!(e in engine)) {
+                printf "%s: cipher/%s is not a DES engine folder of scripts/check_layers.sh\n", file, e
+                bad = 1; next
+            }
+        }
         if (!(from in level)) { printf "%s: folder %s has no layer in scripts/check_layers.sh\n", file, from; bad = 1; next }
         if (from == to) next
         if (level[to] >= level[from]) {

@@ -1,6 +1,6 @@
-#include "cipher/des_chain.h"
+#include "cipher/bitslice/des_lanes.h"
+#include "cipher/chain/des_chain.h"
 #include "cipher/des_engine.h"
-#include "cipher/des_lanes.h"
 
 namespace brodix1d {
 

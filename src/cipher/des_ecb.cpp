@@ -1,5 +1,5 @@
+#include "cipher/bitslice/des_lanes.h"
 #include "cipher/des_engine.h"
-#include "cipher/des_lanes.h"
 
 namespace brodix1d {
 

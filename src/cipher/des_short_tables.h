@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "cipher/des_bitslice.h"
+#include "cipher/bitslice/des_bitslice.h"
 #include "cipher/des_permutation.h"
 #include "cipher/des_sp_table.h"
 

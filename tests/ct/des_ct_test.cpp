@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "brodix1d.h"
-#include "cipher/des_chain.h"
+#include "cipher/bitslice/des_lanes.h"
+#include "cipher/chain/des_chain.h"
 #include "cipher/des_command.h"
 #include "cipher/des_engine.h"
-#include "cipher/des_lanes.h"
 
 namespace brodix1d {
 namespace {
@@ -74,7 +74,7 @@ TEST_P(DesConstantTime, NoBranchOrIndexDependsOnKeyIvOrData) {
 INSTANTIATE_TEST_SUITE_P(Forms, DesConstantTime,
                          ::testing::Values(des_lanes::portable, des_lanes::sse2, des_lanes::avx2, des_lanes::avx512,
                                            des_lanes::avx512_128, des_lanes::avx512_256, des_lanes::avx512_short,
-                                           des_lanes::avx2_short));
+                                           des_lanes::avx2_short, des_lanes::scalar_short));
 
 class DesChainConstantTime : public ::testing::TestWithParam<des_chain_form> {
 protected:
@@ -94,7 +94,7 @@ TEST_P(DesChainConstantTime, CbcEncryptionHasNoBranchOrIndexByKeyIvOrData) {
 
 INSTANTIATE_TEST_SUITE_P(Forms, DesChainConstantTime,
                          ::testing::Values(des_chain_form::scalar, des_chain_form::bmi2, des_chain_form::avx2,
-                                           des_chain_form::avx512),
+                                           des_chain_form::avx512, des_chain_form::multiply),
                          [](const auto &param_info) {
                              switch (param_info.param) {
                                  case des_chain_form::scalar:
@@ -103,6 +103,8 @@ INSTANTIATE_TEST_SUITE_P(Forms, DesChainConstantTime,
                                      return "bmi2";
                                  case des_chain_form::avx2:
                                      return "avx2";
+                                 case des_chain_form::multiply:
+                                     return "multiply";
                                  default:
                                      return "avx512";
                              }

@@ -1,6 +1,6 @@
 // Every form of the constant-time CBC encryption chain, forced in turn, against the known answers and against the
 // plain path (the bitsliced batch engine's ECB, chained here block by block) on random keys, IVs and data.
-#include "cipher/des_chain.h"
+#include "cipher/chain/des_chain.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "../../data/des_kat.h"
-#include "cipher/des_lanes.h"
+#include "cipher/bitslice/des_lanes.h"
 #include "platform/cpu_features.h"
 #include "shifted_stack.h"
 
@@ -45,6 +45,8 @@ std::string name_of(des_chain_form form) {
             return "avx2";
         case des_chain_form::avx512:
             return "avx512";
+        case des_chain_form::multiply:
+            return "multiply";
         default:
             return "automatic";
     }
@@ -140,12 +142,12 @@ TEST_P(DesChain, RunsOnAStackOfAnyAlignment) {
 
 INSTANTIATE_TEST_SUITE_P(Forms, DesChain,
                          ::testing::Values(des_chain_form::automatic, des_chain_form::scalar, des_chain_form::bmi2,
-                                           des_chain_form::avx2, des_chain_form::avx512),
+                                           des_chain_form::avx2, des_chain_form::avx512, des_chain_form::multiply),
                          [](const auto &param_info) { return name_of(param_info.param); });
 
 TEST(DesChainChoice, FollowsTheFeaturesSwitchedOff) {
     using platform::cpu_feature;
-    // Fastest first: the AVX-512 form, the BMI2 form, the AVX2 form, the scalar floor.
+    // Fastest first: the AVX-512 form, the BMI2 form, the multiply form, the AVX2 form, the scalar floor.
     if (des_chain_available(des_chain_form::avx512)) {
         EXPECT_EQ(des_chain_best(), des_chain_form::avx512);
     }
@@ -157,14 +159,21 @@ TEST(DesChainChoice, FollowsTheFeaturesSwitchedOff) {
     }
     platform::cpu_features_switch_off(platform::cpu_avx512_all | cpu_feature::bmi2);
     EXPECT_FALSE(des_chain_available(des_chain_form::bmi2));
-    if (des_chain_available(des_chain_form::avx2)) {
+    // Without BMI2 the multiply form (every x86-64 build, on any x86-64 processor), else the AVX2 form.
+#if defined(__x86_64__)
+    EXPECT_TRUE(des_chain_available(des_chain_form::multiply));
+#endif
+    if (des_chain_available(des_chain_form::multiply)) {
+        EXPECT_EQ(des_chain_best(), des_chain_form::multiply);
+    } else if (des_chain_available(des_chain_form::avx2)) {
         EXPECT_EQ(des_chain_best(), des_chain_form::avx2);
     }
     // pdep as slow microcode counts as no BMI2 form.
     platform::cpu_features_switch_off(platform::cpu_avx512_all | cpu_feature::fast_pdep);
     EXPECT_FALSE(des_chain_available(des_chain_form::bmi2));
     platform::cpu_features_switch_off(platform::cpu_avx512_all | cpu_feature::bmi2 | cpu_feature::avx2);
-    EXPECT_EQ(des_chain_best(), des_chain_form::scalar);
+    EXPECT_EQ(des_chain_best(),
+              des_chain_available(des_chain_form::multiply) ? des_chain_form::multiply : des_chain_form::scalar);
     // A forced form that the processor lacks falls back to the usual choice, which still encrypts correctly.
     des_chain_force(des_chain_form::avx512);
     const bytes key = {0x13, 0x34, 0x57, 0x79, 0x9B, 0xBC, 0xDF, 0xF1};

@@ -1,7 +1,7 @@
 // Every lane form of the batch engine and every form of the short-run path, forced in turn, against the
 // single-block path: the known answers, the command's rules, and every batch size from 0 to 512 blocks on random
 // keys, IVs and data.
-#include "cipher/des_lanes.h"
+#include "cipher/bitslice/des_lanes.h"
 
 #include <gtest/gtest.h>
 
@@ -73,18 +73,21 @@ std::string name_of(des_lanes form) {
             return "avx512_short";
         case des_lanes::avx2_short:
             return "avx2_short";
+        case des_lanes::scalar_short:
+            return "scalar_short";
         default:
             return "automatic";
     }
 }
 
-constexpr des_lanes all_forms[] = {des_lanes::automatic,  des_lanes::portable,     des_lanes::sse2,
-                                   des_lanes::avx2,       des_lanes::avx512,       des_lanes::avx512_128,
-                                   des_lanes::avx512_256, des_lanes::avx512_short, des_lanes::avx2_short};
+constexpr des_lanes all_forms[] = {des_lanes::automatic,   des_lanes::portable,     des_lanes::sse2,
+                                   des_lanes::avx2,        des_lanes::avx512,       des_lanes::avx512_128,
+                                   des_lanes::avx512_256,  des_lanes::avx512_short, des_lanes::avx2_short,
+                                   des_lanes::scalar_short};
 
 // The forms this target's build must have: every form on x86-64; on 32-bit x86 all but the AVX-512 ones, which
 // the emulator that runs its tests here cannot execute (so they are left out, not shipped untested); elsewhere
-// the 64-bit words only.
+// the 64-bit words and the scalar short-run form only.
 bool target_has(des_lanes form) {
 #if defined(__x86_64__)
     (void)form;
@@ -92,7 +95,7 @@ bool target_has(des_lanes form) {
 #elif defined(__i386__)
     return (des_lanes_needs(form) & platform::cpu_avx512_all) == 0;
 #else
-    return form == des_lanes::automatic || form == des_lanes::portable;
+    return des_lanes_needs(form) == 0;
 #endif
 }
 
@@ -154,6 +157,28 @@ TEST_P(DesLanes, EveryBatchSizeEqualsTheSingleBlockPath) {
         }
         ASSERT_EQ(key, key_before);
         ASSERT_EQ(iv, iv_before);
+    }
+}
+
+// A single block may take a path of its own chosen by processor feature (the AVX2 form hands it to the BMI2 round
+// where pdep is fast): both paths, with fast pdep on and switched off, on random keys and blocks.
+TEST_P(DesLanes, SingleBlocksEqualTheSingleBlockPathWithAndWithoutFastPdep) {
+    std::mt19937_64 random(0x51u + static_cast<unsigned>(GetParam()));
+    for (const platform::cpu_feature_set off :
+         {platform::cpu_feature_set{0}, static_cast<platform::cpu_feature_set>(platform::cpu_feature::fast_pdep)}) {
+        platform::cpu_features_switch_off(off);
+        if (!des_lanes_available(GetParam())) continue;
+        for (int i = 0; i < 64; ++i) {
+            bytes text(8), key(8), iv(8);
+            for (auto &b : text) b = static_cast<std::uint8_t>(random());
+            for (auto &b : key) b = static_cast<std::uint8_t>(random());
+            for (auto &b : iv) b = static_cast<std::uint8_t>(random());
+            for (const work &w : kWork) {
+                ASSERT_EQ(command(text, key, iv, w.mode, w.direction), reference(text, key, iv, w.mode, w.direction))
+                    << "fast pdep " << (off == 0 ? "on" : "off") << ", mode " << w.mode << ", direction "
+                    << w.direction;
+            }
+        }
     }
 }
 
@@ -279,7 +304,7 @@ TEST_F(DesLanesSwitchOff, TheChoiceFollowsTheFeaturesSwitchedOff) {
 // A forced form whose features are switched off gives way to the usual choice; the runs stay right.
 TEST_F(DesLanesSwitchOff, AForcedFormGivesWayWhenItsFeaturesAreSwitchedOff) {
     for (des_lanes form : all_forms) {
-        if (form == des_lanes::automatic || form == des_lanes::portable || !des_lanes_available(form)) continue;
+        if (des_lanes_needs(form) == 0 || !des_lanes_available(form)) continue;
         SCOPED_TRACE(name_of(form));
         des_lanes_force(form);
         platform::cpu_features_switch_off(des_lanes_needs(form));

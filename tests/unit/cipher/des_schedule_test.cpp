@@ -5,7 +5,7 @@
 #include <random>
 
 #include "cipher/des_engine.h"
-#include "cipher/des_schedule_x86.h"
+#include "cipher/schedule/des_schedule_x86.h"
 #include "platform/cpu_features.h"
 
 namespace brodix1d {

@@ -1,8 +1,8 @@
 #include <cstdint>
 
 #include "cipher/des_engine.h"
-#include "cipher/des_schedule_x86.h"
 #include "cipher/des_tables.h"
+#include "cipher/schedule/des_schedule_x86.h"
 #include "cipher/secure_wipe.h"
 #include "platform/cpu_features.h"
 

@@ -1,4 +1,4 @@
-#include "cipher/des_chain.h"
+#include "cipher/chain/des_chain.h"
 
 #include <atomic>
 
@@ -19,6 +19,8 @@ cbc_encrypt_fn function_of(des_chain_form form) noexcept {
 #if BRODIX1D_DES_CHAIN_BMI2
         case des_chain_form::bmi2:
             return des_chain_forms::cbc_encrypt_bmi2;
+        case des_chain_form::multiply:
+            return des_chain_forms::cbc_encrypt_multiply;
 #endif
 #if BRODIX1D_DES_CHAIN_AVX
         case des_chain_form::avx512:
@@ -38,6 +40,8 @@ bool des_chain_available(des_chain_form form) noexcept {
 #if BRODIX1D_DES_CHAIN_BMI2
         case des_chain_form::bmi2:
             return cpu_has(cpu_feature::bmi2 | cpu_feature::fast_pdep);
+        case des_chain_form::multiply:
+            return true;
 #endif
 #if BRODIX1D_DES_CHAIN_AVX
         case des_chain_form::avx512:
@@ -55,7 +59,8 @@ bool des_chain_available(des_chain_form form) noexcept {
 
 des_chain_form des_chain_best() noexcept {
     // Fastest first (des_bench's des/chain runs).  Asked on every call: the features switched off count at once.
-    for (const des_chain_form f : {des_chain_form::avx512, des_chain_form::bmi2, des_chain_form::avx2})
+    for (const des_chain_form f :
+         {des_chain_form::avx512, des_chain_form::bmi2, des_chain_form::multiply, des_chain_form::avx2})
         if (des_chain_available(f)) return f;
     return des_chain_form::scalar;
 }

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "cipher/des_chain.h"
-#include "cipher/des_chain_driver.h"
+#include "cipher/chain/des_chain.h"
+#include "cipher/chain/des_chain_driver.h"
 #include "cipher/des_engine.h"
 #include "cipher/des_scalar_round.h"
 

@@ -2,7 +2,7 @@
 // circuit as every form, compiled with three-input logic (vpternlog) and 32 vector registers, so a batch costs
 // fewer instructions than the SSE2/AVX2 form of the same width and less than a 512-bit batch.  Chosen only when
 // the processor has AVX-512 F and VL.
-#include "cipher/des_lanes.h"
+#include "cipher/bitslice/des_lanes.h"
 
 #if BRODIX1D_DES_AVX512
 #define DES_FORM avx512_256
@@ -12,5 +12,5 @@
 #define DES_P _mm256
 #define DES_SI si256
 #define DES_SET1 _mm256_set1_epi64x
-#include "cipher/des_lanes_x86.h"
+#include "cipher/bitslice/des_lanes_x86.h"
 #endif

@@ -1,4 +1,4 @@
-#include "cipher/des_lanes.h"
+#include "cipher/bitslice/des_lanes.h"
 
 #include <atomic>
 #include <cstdint>
@@ -23,9 +23,17 @@ constexpr std::size_t short_run = 24;
 constexpr std::size_t avx2_short_run = 16;
 #endif
 
-// Narrowest first; of two forms of one width, the one preferred for short runs first.
+// Where no vector short-run form is usable, runs of up to this many blocks go through the scalar short-run form,
+// one chain per block, eight interleaved: a 128-lane SSE2 batch costs as much for one block as for all of them
+// (des_bench's des/form runs with AVX2 switched off, x86-64: one block 0.19 us against 1.7 us, eight 1.1 us
+// against 1.8, sixteen 2.1 us against 2.0; the 32-bit builds' rotating round is slower, eight 1.4 us).
+constexpr std::size_t scalar_short_run = 8;
+
+// Narrowest first; of two forms of one width, the one preferred for short runs first.  The scalar short-run form
+// is never the widest: it serves short runs only, and only without a vector short-run form (choose).
 constexpr form_entry forms[] = {
     {des_lanes::portable, 64, des_form::ecb_portable, des_form::cbc_decrypt_portable},
+    {des_lanes::scalar_short, scalar_short_run, des_form::ecb_scalar_short, des_form::cbc_decrypt_scalar_short},
 #if BRODIX1D_DES_AVX512
     {des_lanes::avx512_short, short_run, des_form::ecb_avx512_short, des_form::cbc_decrypt_avx512_short},
 #endif
@@ -49,7 +57,7 @@ constexpr form_entry forms[] = {
 #endif
 };
 
-constexpr unsigned form_count = static_cast<unsigned>(des_lanes::avx2_short) + 1;
+constexpr unsigned form_count = static_cast<unsigned>(des_lanes::scalar_short) + 1;
 
 constexpr std::uint32_t bit_of(des_lanes form) noexcept { return 1u << static_cast<unsigned>(form); }
 
@@ -80,7 +88,7 @@ plan make_plan(platform::cpu_feature_set have) noexcept {
         if (des_lanes_built(form) && (have & need) == need) p.usable |= bit_of(form);
     }
     for (const form_entry &e : forms)
-        if (p.has(e.form)) p.best = e.form;
+        if (p.has(e.form) && e.form != des_lanes::scalar_short) p.best = e.form;
     return p;
 }
 
@@ -114,8 +122,10 @@ const form_entry &choose(const plan &p, std::size_t n) noexcept {
     // The shortest runs first, without the walk below: on them the walk's cost shows.
     if (n <= short_run && p.has(des_lanes::avx512_short)) return entry(des_lanes::avx512_short);
 #endif
+    const bool vector_short = p.has(des_lanes::avx2_short) || p.has(des_lanes::avx512_short);
     for (const form_entry &e : forms) {
         if (!p.has(e.form) || (e.form == des_lanes::portable && p.best != des_lanes::portable)) continue;
+        if (e.form == des_lanes::scalar_short && vector_short) continue;
         if (e.batch >= n || e.form == p.best) return e;
     }
     return forms[0];

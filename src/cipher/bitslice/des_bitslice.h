@@ -14,7 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "cipher/des_sbox_circuits.h"
+#include "cipher/bitslice/des_sbox_circuits.h"
 #include "cipher/secure_wipe.h"
 
 namespace brodix1d {

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "cipher/des_lanes.h"
+#include "cipher/bitslice/des_lanes.h"
 
 #define DES_CAT2(a, b) a##b
 #define DES_CAT(a, b) DES_CAT2(a, b)
@@ -62,7 +62,7 @@ inline void store(unsigned char *p, DES_LANE a) noexcept { DES_SI_OP(_storeu_)(r
 }  // namespace
 }  // namespace brodix1d
 
-#include "cipher/des_bitslice.h"
+#include "cipher/bitslice/des_bitslice.h"
 
 namespace brodix1d::des_form {
 

@@ -4,7 +4,7 @@
 //
 // The round and the round keys are des_avx2_round.h's, shared with the short-run path's AVX2 form; here the
 // round keys are laid out for the vectors once per call.
-#include "cipher/des_chain.h"
+#include "cipher/chain/des_chain.h"
 
 #if BRODIX1D_DES_CHAIN_AVX
 #include <immintrin.h>
@@ -23,8 +23,8 @@
 #pragma GCC target("avx2")
 #endif
 
+#include "cipher/chain/des_chain_driver.h"
 #include "cipher/des_avx2_round.h"
-#include "cipher/des_chain_driver.h"
 
 namespace brodix1d {
 namespace {

@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "cipher/des_lanes.h"
+#include "cipher/bitslice/des_lanes.h"
 
 namespace brodix1d {
 namespace {
@@ -37,7 +37,7 @@ inline void store(unsigned char *p, lane64 a) noexcept {
 }  // namespace
 }  // namespace brodix1d
 
-#include "cipher/des_bitslice.h"
+#include "cipher/bitslice/des_bitslice.h"
 
 namespace brodix1d::des_form {
 

@@ -20,7 +20,7 @@
 // block comes in by two multishifts of its word (IP and the expansion are bit permutations), loaded one block
 // ahead; it goes out by one byte permutation and one bit shuffle (FP and the inverse of the spreading).  Both
 // stay off the chain's path.
-#include "cipher/des_chain.h"
+#include "cipher/chain/des_chain.h"
 
 #if BRODIX1D_DES_CHAIN_AVX
 #include <immintrin.h>

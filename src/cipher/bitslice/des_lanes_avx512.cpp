@@ -1,6 +1,6 @@
 // The bitsliced engine on 512-bit AVX-512 vectors: 512 blocks a batch.  Chosen only when the processor has
 // AVX-512 F.
-#include "cipher/des_lanes.h"
+#include "cipher/bitslice/des_lanes.h"
 
 #if BRODIX1D_DES_AVX512
 #define DES_FORM avx512
@@ -10,5 +10,5 @@
 #define DES_P _mm512
 #define DES_SI si512
 #define DES_SET1 _mm512_set1_epi64
-#include "cipher/des_lanes_x86.h"
+#include "cipher/bitslice/des_lanes_x86.h"
 #endif

@@ -4,7 +4,7 @@
 // time).  Six bits a byte, sixteen bytes a vector, eight vectors: 48 shuffles in place of the 56 masked passes
 // over all sixteen round keys of the portable schedule.  The key is shuffled, never used as an index: constant-
 // time.
-#include "cipher/des_schedule_x86.h"
+#include "cipher/schedule/des_schedule_x86.h"
 
 #if BRODIX1D_DES_SCHEDULE_SSSE3
 #include <immintrin.h>

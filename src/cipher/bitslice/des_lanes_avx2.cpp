@@ -1,5 +1,5 @@
 // The bitsliced engine on 256-bit AVX2 vectors: 256 blocks a batch.  Chosen only when the processor has AVX2.
-#include "cipher/des_lanes.h"
+#include "cipher/bitslice/des_lanes.h"
 
 #if BRODIX1D_DES_AVX2
 #define DES_FORM avx2
@@ -9,5 +9,5 @@
 #define DES_P _mm256
 #define DES_SI si256
 #define DES_SET1 _mm256_set1_epi64x
-#include "cipher/des_lanes_x86.h"
+#include "cipher/bitslice/des_lanes_x86.h"
 #endif

@@ -10,7 +10,7 @@
 //
 // The round keys: every round-key bit is one key bit, so one bit shuffle a round gathers the round's 48 key
 // bits straight from the key (indices fixed at compile time), the S-box chunks in bytes 0..7.
-#include "cipher/des_lanes.h"
+#include "cipher/bitslice/des_lanes.h"
 
 #if BRODIX1D_DES_AVX512
 #include <immintrin.h>
@@ -19,7 +19,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "cipher/des_chain.h"
+#include "cipher/chain/des_chain.h"
 #include "cipher/des_permutation.h"
 #include "cipher/des_short_tables.h"
 
@@ -36,7 +36,7 @@
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
 
-#include "cipher/des_short_driver.h"
+#include "cipher/short_run/des_short_driver.h"
 
 namespace brodix1d {
 namespace {

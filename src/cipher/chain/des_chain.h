@@ -21,8 +21,9 @@ namespace brodix1d {
 // scalar: des_scalar_round.h in general registers (every target).  bmi2: each S-box's output fetched whole from
 // four words by conditional moves, a shift and a bit deposit (x86-64 with a fast pdep).  avx2: the S-box bits selected
 // by variable shifts in four 64-bit lanes.  avx512: the S-box bits selected by multishifts (AVX-512 VBMI, BW,
-// BITALG), the halves kept expanded in vector registers.
-enum class des_chain_form { automatic, scalar, bmi2, avx2, avx512 };
+// BITALG), the halves kept expanded in vector registers.  multiply: the BMI2 form's selection without BMI2, each
+// output spread to its places by a multiplication (any x86-64; where pdep is slow or absent).
+enum class des_chain_form { automatic, scalar, bmi2, avx2, avx512, multiply };
 
 // Whether this build and this processor (less the features switched off) can run the form; automatic and scalar
 // always can.
@@ -43,6 +44,11 @@ namespace des_chain_forms {
 void cbc_encrypt_scalar(const unsigned char *key, unsigned char *iv, unsigned char *p, std::size_t n) noexcept;
 #if BRODIX1D_DES_CHAIN_BMI2
 void cbc_encrypt_bmi2(const unsigned char *key, unsigned char *iv, unsigned char *p, std::size_t n) noexcept;
+void cbc_encrypt_multiply(const unsigned char *key, unsigned char *iv, unsigned char *p, std::size_t n) noexcept;
+// One block at p in place, on the BMI2 form's round or the multiply form's: the short-run path's AVX2 and scalar
+// forms take them for a single block (the BMI2 one where the processor has a fast pdep).
+void block_bmi2(const unsigned char *key, bool encrypt, unsigned char *p) noexcept;
+void block_multiply(const unsigned char *key, bool encrypt, unsigned char *p) noexcept;
 #endif
 #if BRODIX1D_DES_CHAIN_AVX
 void cbc_encrypt_avx2(const unsigned char *key, unsigned char *iv, unsigned char *p, std::size_t n) noexcept;

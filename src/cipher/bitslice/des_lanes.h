@@ -1,7 +1,7 @@
 // The engines behind ECB and CBC decryption: bitsliced DES in the widest lane form that the processor offers
 // (AVX-512, AVX2, SSE2, or 64-bit words on every target), chosen at run time, and for runs of a few blocks the
-// short-run path (AVX-512 or AVX2), where a batch would cost more.  Constant-time: no table look-up and no branch
-// depends on the key, the data or the chaining value.
+// short-run path (AVX-512, AVX2, or the scalar round on every target), where a batch would cost more.  Constant-time:
+// no table look-up and no branch depends on the key, the data or the chaining value.
 #pragma once
 
 #include <cstddef>
@@ -31,10 +31,22 @@
 
 namespace brodix1d {
 
-// avx512_128 and avx512_256: the narrower batches of short runs, on AVX-512 VL.  avx512_short and avx2_short:
-// not bitsliced, a few blocks at a time, each S-box look-up a bit selected inside a register
-// (des_short_*.cpp), for the shortest runs.
-enum class des_lanes { automatic, portable, sse2, avx2, avx512, avx512_128, avx512_256, avx512_short, avx2_short };
+// avx512_128 and avx512_256: the narrower batches of short runs, on AVX-512 VL.  avx512_short, avx2_short and
+// scalar_short: not bitsliced, a few blocks at a time, each S-box look-up a bit selected inside a register
+// (short_run/des_short_*.cpp), for the shortest runs; the scalar one needs nothing and serves where there is no
+// AVX2.
+enum class des_lanes {
+    automatic,
+    portable,
+    sse2,
+    avx2,
+    avx512,
+    avx512_128,
+    avx512_256,
+    avx512_short,
+    avx2_short,
+    scalar_short
+};
 
 // Whether this build has the form (automatic and portable: always).
 bool des_lanes_built(des_lanes form) noexcept;
@@ -63,6 +75,8 @@ void des_lanes_cbc_decrypt(const unsigned char *key, unsigned char *iv, unsigned
 namespace des_form {
 void ecb_portable(const unsigned char *key, bool encrypt, unsigned char *p, std::size_t n) noexcept;
 void cbc_decrypt_portable(const unsigned char *key, unsigned char *iv, unsigned char *p, std::size_t n) noexcept;
+void ecb_scalar_short(const unsigned char *key, bool encrypt, unsigned char *p, std::size_t n) noexcept;
+void cbc_decrypt_scalar_short(const unsigned char *key, unsigned char *iv, unsigned char *p, std::size_t n) noexcept;
 #if BRODIX1D_DES_SSE2
 void ecb_sse2(const unsigned char *key, bool encrypt, unsigned char *p, std::size_t n) noexcept;
 void cbc_decrypt_sse2(const unsigned char *key, unsigned char *iv, unsigned char *p, std::size_t n) noexcept;
