@@ -33,11 +33,11 @@ TEST(Usage, EachCommandHasItsOwnHelp) {
     }
 }
 
-TEST(Usage, DesHelpSaysThatThePartialBlockIsCopied) {
+TEST(Usage, DesHelpNamesTheChoicesForAPartialBlockAndTheOutput) {
     const auto r = run_brodix({"des", "--help"});
-    EXPECT_NE(r.out.find("trailing partial block"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("copied unchanged"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("BRODIX_DES_KEY"), std::string::npos) << r.out;
+    for (const char *words : {"--pad", "PKCS#7", "--keep-tail", "copied unchanged", "--in-place", "standard output",
+                              "BRODIX_DES_KEY"})
+        EXPECT_NE(r.out.find(words), std::string::npos) << words << "\n" << r.out;
 }
 
 struct bad_case {
@@ -76,6 +76,8 @@ TEST(Usage, BadArgumentsGiveOneLineAndStatus2) {
         {{"des", "encrypt"}, "needs an input file"},
         {{"des", "encrypt", "a", "b", "c"}, "at most one OUT"},
         {{"des", "encrypt", "--key", "0123456789ABCDEF", "f"}, "not taken from the command line"},
+        {{"des", "encrypt", "-x", "f"}, "unknown option -x"},
+        {{"des", "encrypt", "--pad", "--keep-tail", "f"}, "--pad or --keep-tail, not both"},
         {{"des", "encrypt", "--iv", "0000000000000000", "f"}, "--iv applies to --cbc only"},
         {{"des", "encrypt", "--cbc", "--iv", "00112233", "f"}, "--iv must be 16 hex digits"},
         {{"des", "encrypt", "--cbc", "--iv", "00112233445566GG", "f"}, "--iv must be 16 hex digits"},
