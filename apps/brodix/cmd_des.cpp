@@ -36,8 +36,9 @@ std::string output_name(const cli_args &args) {
     }
     if (ops.size() > 2) return ops[2];
     if (stdout_is_terminal())
-        throw usage_error("the output would go to the terminal: name OUT, redirect standard output, or give "
-                          "--in-place to replace IN");
+        throw usage_error(
+            "the output would go to the terminal: name OUT, redirect standard output, or give "
+            "--in-place to replace IN");
     return "-";
 }
 

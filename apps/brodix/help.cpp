@@ -11,7 +11,9 @@ const char *const overview_help =
     "one export `lib`, as any host application does.\n"
     "\n"
     "Options before the command:\n"
-    "  --module PATH  the module to load (default: the one beside brodix, else ../lib of an installation)\n"
+    "  --module PATH  the module file to load, a path (a bare name is a file in the current folder);\n"
+    "                 default: the one beside brodix, else " BRODIX_LIBDIR_FROM_BINDIR
+    " of an installation\n"
     "  --trace        switch the module's function tags on (shown by a failure message and by info)\n"
     "\n"
     "Exit status: 0 success, 1 the work failed (also a failed write of the output), 2 bad arguments.\n"
@@ -42,16 +44,18 @@ const char *const crc_help =
     "Modes. Every mode starts from a register of 0, with polynomial 0x1021 (16 bits) or 0x04C11DB7\n"
     "(32 bits), msb first or lsb first (reflected, the polynomial then applied as 0x8408 or 0xEDB88320).\n"
     "An inverted mode complements the first two bytes of the file (two, also at 32 bits) and the result.\n"
-    "  mode  width  bit order  inverted  check value  same as, for every input\n"
+    "  mode  width  bit order  inverted  check value  same as\n"
     "  0     16     msb first  no        31C3         CRC-16/XMODEM\n"
     "  1     32     msb first  no        89A1897F     -\n"
-    "  2     16     lsb first  yes       906E         - (CRC-16/IBM-SDLC for files of 2 bytes or more)\n"
+    "  2     16     lsb first  yes       906E         CRC-16/IBM-SDLC *\n"
     "  3     32     lsb first  yes       BD06D8DA     -\n"
     "  4     16     lsb first  no        2189         CRC-16/KERMIT\n"
     "  5     32     lsb first  no        2DFD2D88     -\n"
-    "  6     16     msb first  yes       D64E         - (CRC-16/GENIBUS for files of 2 bytes or more)\n"
+    "  6     16     msb first  yes       D64E         CRC-16/GENIBUS *\n"
     "  7     32     msb first  yes       C30E5676     -\n"
-    "The check value is that of the nine digits \"123456789\". No mode is the common CRC-32 (CBF43926).\n"
+    "The check value is that of the nine digits \"123456789\". \"Same as\" names the common CRC that gives\n"
+    "the same value for every input (*: for every input of 2 bytes or more). No mode is the common\n"
+    "CRC-32 (CBF43926).\n"
     "\n"
     "example: brodix crc --mode 2 readme.txt\n";
 
@@ -97,20 +101,22 @@ const char *const des_help =
     "          brodix des decrypt --cbc --pad --key-file key.hex --iv 1234567890ABCDEF notes.des > notes.txt\n";
 
 const char *const tempname_help =
-    "usage: brodix tempname [--full] [--create] [DIR]\n"
+    "usage: brodix tempname [--bare | --full] [--create] [DIR]\n"
     "\n"
-    "Prints the name of a file that does not exist yet: in DIR through the module's command (4, 127), or\n"
-    "without DIR through (4, 128) in the folder named by TMP, else TEMP, else a non-empty TMPDIR (Windows:\n"
-    "TMP, else TEMP), else the current folder. The name is nine characters, TMX followed by five\n"
-    "characters and a dot.\n"
+    "Prints the full path of a file that does not exist yet, as mktemp does: in DIR through the module's\n"
+    "command (4, 127), or without DIR through (4, 128) in the folder named by TMP, else TEMP, else a\n"
+    "non-empty TMPDIR (Windows: TMP, else TEMP), else the current folder. The file's name is nine\n"
+    "characters: TMX, two characters, a dot and three more (for example TMX0h.jn0). The path is shown as\n"
+    "a path of this system (on Linux the module's drive C: is the root /, and a name on another drive is\n"
+    "shown in drive form). A failure names the folder, the system's reason and the module's errors.\n"
     "\n"
-    "  --full    print the full path of the name (shown as a path of this system; on Linux the module's\n"
-    "            drive C: is the root /, and a name on another drive is shown in drive form)\n"
+    "  --bare    print the file's name alone, without its folder\n"
+    "  --full    print the full path (the default)\n"
     "  --create  create the file, empty, readable and writable by its owner only, failing if the name\n"
     "            exists; when another process takes the name first the next name is tried; removed\n"
     "            again when its name cannot be printed\n"
     "\n"
-    "example: brodix tempname --create --full /var/tmp\n";
+    "example: f=$(brodix tempname --create /var/tmp)\n";
 
 const char *const info_help =
     "usage: brodix info\n"

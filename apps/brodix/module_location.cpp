@@ -27,7 +27,7 @@ std::string module_file_argument(const std::string &path) {
     std::error_code ec;
     const fs::path absolute = fs::absolute(path, ec);
     if (!ec) return absolute.string();
-    // Without the current folder: a name with a folder part is not searched for.
+        // Without the current folder: a name with a folder part is not searched for.
 #if defined(_WIN32)
     return ".\\" + path;
 #else

@@ -22,8 +22,8 @@ std::string windows_reason(DWORD error) {
                                    nullptr, error, 0, reinterpret_cast<char *>(&text), 0, nullptr);
     std::string words = n != 0 && text != nullptr ? std::string(text, n) : std::string();
     if (text != nullptr) LocalFree(text);
-    while (!words.empty() && (words.back() == ' ' || words.back() == '.' || words.back() == '\r' ||
-                              words.back() == '\n'))
+    while (!words.empty() &&
+           (words.back() == ' ' || words.back() == '.' || words.back() == '\r' || words.back() == '\n'))
         words.pop_back();
     if (words.empty()) words = "unknown error";
     return words + " (error " + std::to_string(error) + ")";

@@ -52,7 +52,8 @@ std::vector<std::string> des_args(const char *direction, bool cbc, const std::st
 
 #if defined(BRODIX1D_TEST_OPENSSL)
 void from_hex(const char *hex, unsigned char *out) {
-    for (int i = 0; i < 8; ++i) out[i] = static_cast<unsigned char>(std::stoul(std::string(hex + 2 * i, 2), nullptr, 16));
+    for (int i = 0; i < 8; ++i)
+        out[i] = static_cast<unsigned char>(std::stoul(std::string(hex + 2 * i, 2), nullptr, 16));
 }
 
 // The text padded by PKCS#7 and encrypted by OpenSSL's DES.

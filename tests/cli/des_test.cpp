@@ -189,8 +189,8 @@ TEST_F(Des, LongFileInCbcIsOneChainAcrossTheModuleCalls) {
     std::string plain(2621443, '\0');
     for (std::size_t i = 0; i < plain.size(); ++i) plain[i] = static_cast<char>(i * 131 + i / 7);
     const std::string in = dir.write("long", plain).string();
-    auto r = run_brodix({"des", "encrypt", "--cbc", "--iv", "1234567890ABCDEF", "--keep-tail", "--key-file", hex_key, in,
-                         (dir / "c").string()});
+    auto r = run_brodix({"des", "encrypt", "--cbc", "--iv", "1234567890ABCDEF", "--keep-tail", "--key-file", hex_key,
+                         in, (dir / "c").string()});
     ASSERT_EQ(r.status, 0) << r.err;
 
     // The same text in one call of the module.
@@ -276,8 +276,9 @@ TEST_F(Des, AWriteFailureHalfwayLeavesTheOriginalIntact) {
     std::string plain(300000, 'x');
     const std::string in = dir.write("big", plain).string();
     const std::size_t before = entries(dir.path());
-    const auto r = brodix_cli::run_program({"/bin/sh", "-c", "ulimit -f 16; trap '' XFSZ; exec \"$@\"", "sh",
-                                            brodix_cli::brodix_program(), "des", "encrypt", "-i", "--key-file", hex_key, in});
+    const auto r =
+        brodix_cli::run_program({"/bin/sh", "-c", "ulimit -f 16; trap '' XFSZ; exec \"$@\"", "sh",
+                                 brodix_cli::brodix_program(), "des", "encrypt", "-i", "--key-file", hex_key, in});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(line_count(r.err), 1) << r.err;
     EXPECT_NE(r.err.find("cannot write"), std::string::npos) << r.err;

@@ -192,9 +192,9 @@ TEST(Tempname, AFailureNamesTheVariableThatNamedTheFolder) {
     brodix_cli::scoped_env temp("TEMP", missing);
     const auto r = run_brodix({"tempname"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("cannot make a temporary name in \"" + missing +
-                         "\" (named by TEMP): No such file or directory"),
-              std::string::npos)
+    EXPECT_NE(
+        r.err.find("cannot make a temporary name in \"" + missing + "\" (named by TEMP): No such file or directory"),
+        std::string::npos)
         << r.err;
 }
 
