@@ -17,6 +17,7 @@
 #include "errors.h"
 #include "files.h"
 #include "hex.h"
+#include "stdout_check.h"
 #include "text_escape.h"
 
 #if defined(_WIN32)
@@ -51,7 +52,7 @@ std::optional<std::uint32_t> file_checksum(session &s, const std::string &path, 
         return static_cast<std::uint32_t>(result);
     const std::string module_words = s.explain("mode " + std::to_string(m.mode));
     const std::string reason = shown == "-" ? std::string("read error") : system_reason_for(path);
-    std::fflush(stdout);
+    flush_stdout();
     std::fprintf(stderr, "brodix: cannot checksum %s: %s (%s)\n", printable(shown).c_str(), reason.c_str(),
                  printable(module_words).c_str());
     return std::nullopt;
@@ -203,7 +204,7 @@ int check_lists(session &s, const std::vector<std::string> &lists) {
             if (!entry) {
                 ++malformed;
                 ++bad_lines;
-                std::fflush(stdout);
+                flush_stdout();
                 std::fprintf(stderr, "brodix: %s line %d is not a line of \"brodix crc\"\n",
                              printable(list.name()).c_str(), line_number);
                 continue;
@@ -214,7 +215,7 @@ int check_lists(session &s, const std::vector<std::string> &lists) {
             if (entry->name != "-") {
                 value = file_checksum(s, entry->name, entry->name, *entry->mode);
             } else if (stdin_is_a_list) {
-                std::fflush(stdout);
+                flush_stdout();
                 std::fprintf(stderr, "brodix: cannot checksum -: standard input is read as a list\n");
             } else {
                 // Read once for every mode that the lists name: kept by name or in a copy.
@@ -232,14 +233,15 @@ int check_lists(session &s, const std::vector<std::string> &lists) {
                         !value                   ? "FAILED to read"
                         : *value == entry->value ? "OK"
                                                  : "FAILED");
+            check_stdout();
         }
         if (entries == 0 && bad_lines == 0) {  // else the lines were reported
             ++empty_lists;
-            std::fflush(stdout);
+            flush_stdout();
             std::fprintf(stderr, "brodix: %s holds no line of \"brodix crc\"\n", printable(list.name()).c_str());
         }
     }
-    std::fflush(stdout);
+    flush_stdout();
     if (mismatched != 0) std::fprintf(stderr, "brodix: %d of %d checksums did not match\n", mismatched, checked);
     if (unreadable > 1) std::fprintf(stderr, "brodix: %d files could not be read\n", unreadable);
     if (malformed > 1) std::fprintf(stderr, "brodix: %d lines are not lines of \"brodix crc\"\n", malformed);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "run_brodix.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -114,11 +115,27 @@ TEST(Usage, ABadKeyInTheEnvironmentIsAUsageError) {
 }
 
 #if !defined(_WIN32)
-// Help, version and results that cannot be written are failures of the work, not successes.
+// Help, version and results that cannot be written are failures of the work, not successes, and every command
+// says so in the same words, with the system's reason.
 TEST(Usage, AFailedWriteOfStandardOutputIsStatus1) {
-    for (const auto &args : {std::vector<std::string>{"--help"}, {"crc", "--help"}, {"--version"}, {"path"}}) {
+    brodix1d::testing::temp_dir dir;
+    const std::string digits = dir.write("digits", "12345678").string();
+    const auto listing = run_brodix({"crc", "--all", digits});
+    ASSERT_EQ(listing.status, 0) << listing.err;
+    const std::string sums = dir.write("sums", listing.out).string();
+    brodix_cli::scoped_env key("BRODIX_DES_KEY", "0123456789ABCDEF");
+    for (const auto &args : {std::vector<std::string>{"--help"},
+                             {"crc", "--help"},
+                             {"--version"},
+                             {"path"},
+                             {"info"},
+                             {"selftest"},
+                             {"crc", "--all", digits},
+                             {"crc", "--check", sums},
+                             {"tempname", dir.path().string()},
+                             {"des", "encrypt", digits}}) {
         const auto r = run_brodix(args, {}, {"", "/dev/full"});
-        EXPECT_EQ(r.status, 1) << args[0];
+        EXPECT_EQ(r.status, 1) << args[0] << " " << args.back();
         EXPECT_EQ(r.err, "brodix: cannot write standard output: No space left on device\n") << args[0];
     }
 }
