@@ -1,5 +1,65 @@
-// The command table and the help texts.
+// The command table and the help texts.  The Windows build speaks of Windows: its own folders, devices and
+// console events, and examples for its command prompt.
 #include "commands.h"
+
+#ifndef BRODIX_LIBDIR_FROM_BINDIR
+#define BRODIX_LIBDIR_FROM_BINDIR "../lib"
+#endif
+
+// clang-format off
+#if defined(_WIN32)
+#define HELP_MODULE_DEFAULT \
+    "                 default: BRODIX1D.dll beside brodix.exe\n"
+#define HELP_ENDING \
+    "Ctrl+C or Ctrl+Break removes every scratch file before brodix ends. Output to a pipe whose reader\n" \
+    "has gone ends brodix quietly, with exit status 1.\n"
+#define HELP_CRC_FILES \
+    "reads standard input. A name with a line end is written escaped (\\n, \\r) on a line that starts\n" \
+    "with a backslash. A file that cannot be read is reported with the system's reason; the other files\n" \
+    "are still checksummed, and the exit status is 1.\n"
+#define HELP_DES_TARGETS \
+    "a failure or an interruption leaves OUT as it was. The new file takes the permissions of the file it\n" \
+    "replaces. An OUT that is a device (NUL, CON, a serial port) is written in place as a stream, never\n" \
+    "replaced. OUT - writes standard output.\n"
+#define HELP_TEMPNAME \
+    "Prints the full path of a file that does not exist yet: in DIR through the module's command\n" \
+    "(4, 127), or without DIR through (4, 128) in the folder named by TMP, else TEMP, else the current\n" \
+    "folder. The file's name is nine characters: TMX, two characters, a dot and three more (for example\n" \
+    "TMX0h.jn0). A failure names the folder, the system's reason and the errors that the module\n" \
+    "recorded.\n"
+#define HELP_TEMP_EXAMPLE \
+    "example: brodix tempname --create \"%TEMP%\"\n"
+#define HELP_SELFTEST_FOLDER \
+    "in ECB and CBC (both directions), a temporary name in the system's temporary folder (TMP, else TEMP)\n"
+#else
+#define HELP_MODULE_DEFAULT \
+    "                 default: the one beside brodix, else " BRODIX_LIBDIR_FROM_BINDIR " of an installation\n"
+#define HELP_ENDING \
+    "An interrupt, termination, hangup or file size limit removes every scratch file, and brodix then\n" \
+    "ends by that signal itself (a shell shows 128 + N).\n"
+#define HELP_CRC_FILES \
+    "reads standard input. A name with a line end or a backslash is written escaped (\\n, \\r, \\\\) on a\n" \
+    "line that starts with a backslash. A file that cannot be read is reported with the system's reason;\n" \
+    "the other files are still checksummed, and the exit status is 1.\n"
+#define HELP_DES_TARGETS \
+    "a failure or an interruption leaves OUT as it was. The new file keeps OUT's owner, group and mode\n" \
+    "where the system allows; it has a new inode, so other hard links to OUT keep the old contents. A\n" \
+    "symbolic link OUT stays a link, and its target is replaced (created when the link dangles). An OUT\n" \
+    "that is not a regular file (a device, a FIFO, a socket, or a link to one) or that names a descriptor\n" \
+    "(/dev/stdout, /dev/fd/N, /proc/self/fd/N) is written in place as a stream, never replaced. OUT -\n" \
+    "writes standard output.\n"
+#define HELP_TEMPNAME \
+    "Prints the full path of a file that does not exist yet, as mktemp does: in DIR through the module's\n" \
+    "command (4, 127), or without DIR through (4, 128) in the folder named by TMP, else TEMP, else a\n" \
+    "non-empty TMPDIR, else the current folder. The file's name is nine characters: TMX, two characters,\n" \
+    "a dot and three more (for example TMX0h.jn0). The path is shown as a path of this system (the\n" \
+    "module's drive C: is the root /, and a name on another drive is shown in drive form). A failure\n" \
+    "names the folder, the system's reason and the errors that the module recorded.\n"
+#define HELP_TEMP_EXAMPLE \
+    "example: f=$(brodix tempname --create /var/tmp)\n"
+#define HELP_SELFTEST_FOLDER \
+    "in ECB and CBC (both directions), a temporary name in brodix's temporary folder (TMPDIR, else /tmp)\n"
+#endif
 
 namespace brodix {
 
@@ -12,13 +72,11 @@ const char *const overview_help =
     "\n"
     "Options before the command:\n"
     "  --module PATH  the module file to load, a path (a bare name is a file in the current folder);\n"
-    "                 default: the one beside brodix, else " BRODIX_LIBDIR_FROM_BINDIR
-    " of an installation\n"
+    HELP_MODULE_DEFAULT
     "  --trace        switch the module's function tags on (shown by a failure message and by info)\n"
     "\n"
     "Exit status: 0 success, 1 the work failed (also a failed write of the output), 2 bad arguments.\n"
-    "An interrupt, termination, hangup or file size limit removes every scratch file, and brodix then\n"
-    "ends by that signal itself (a shell shows 128 + N).\n"
+    HELP_ENDING
     "\n"
     "Commands:\n";
 
@@ -30,9 +88,7 @@ const char *const crc_help =
     "\n"
     "Prints the checksum of each FILE through the module's file checksum command (4, 125): one line\n"
     "per file and mode with the value in hexadecimal, the mode, its label and the file name. FILE -\n"
-    "reads standard input. A name with a line end or a backslash is written escaped (\\n, \\r, \\\\) on a\n"
-    "line that starts with a backslash. A file that cannot be read is reported with the system's reason;\n"
-    "the other files are still checksummed, and the exit status is 1.\n"
+    HELP_CRC_FILES
     "\n"
     "  --mode N   0..7 (default 0; leading zeros allowed)\n"
     "  --all      all eight modes\n"
@@ -83,12 +139,7 @@ const char *const des_help =
     "               with a warning on standard error; the output is as long as the input\n"
     "\n"
     "A regular OUT is written to a new file in OUT's folder that replaces OUT only when it is complete:\n"
-    "a failure or an interruption leaves OUT as it was. The new file keeps OUT's owner, group and mode\n"
-    "where the system allows; it has a new inode, so other hard links to OUT keep the old contents. A\n"
-    "symbolic link OUT stays a link, and its target is replaced (created when the link dangles). An OUT\n"
-    "that is not a regular file (a device, a FIFO, a socket, or a link to one) or that names a descriptor\n"
-    "(/dev/stdout, /dev/fd/N, /proc/self/fd/N) is written in place as a stream, never replaced. OUT -\n"
-    "writes standard output.\n"
+    HELP_DES_TARGETS
     "\n"
     "  --key-file F   the key: a file of exactly 8 bytes (the raw key) or of 16 hex digits (white space\n"
     "                 around them is ignored). Without it the key is taken from the environment variable\n"
@@ -105,12 +156,7 @@ const char *const des_help =
 const char *const tempname_help =
     "usage: brodix tempname [--bare | --full] [--create] [DIR]\n"
     "\n"
-    "Prints the full path of a file that does not exist yet, as mktemp does: in DIR through the module's\n"
-    "command (4, 127), or without DIR through (4, 128) in the folder named by TMP, else TEMP, else a\n"
-    "non-empty TMPDIR (Windows: TMP, else TEMP), else the current folder. The file's name is nine\n"
-    "characters: TMX, two characters, a dot and three more (for example TMX0h.jn0). The path is shown as\n"
-    "a path of this system (on Linux the module's drive C: is the root /, and a name on another drive is\n"
-    "shown in drive form). A failure names the folder, the system's reason and the module's errors.\n"
+    HELP_TEMPNAME
     "\n"
     "  --bare    print the file's name alone, without its folder\n"
     "  --full    print the full path (the default)\n"
@@ -118,7 +164,7 @@ const char *const tempname_help =
     "            exists; when another process takes the name first the next name is tried; removed\n"
     "            again when its name cannot be printed\n"
     "\n"
-    "example: f=$(brodix tempname --create /var/tmp)\n";
+    HELP_TEMP_EXAMPLE;
 
 const char *const info_help =
     "usage: brodix info\n"
@@ -137,7 +183,7 @@ const char *const selftest_help =
     "\n"
     "Runs every command through `lib` on built-in data and prints one line per check with OK or the\n"
     "difference: the check value of the eight checksum modes over \"123456789\", the DES message example\n"
-    "in ECB and CBC (both directions), a temporary name in brodix's temporary folder (TMPDIR, else /tmp)\n"
+    HELP_SELFTEST_FOLDER
     "and in the folder of (4, 128), the module path and the information block. A folder that cannot be\n"
     "used is named with the variable that named it. Exits with status 1 when any check differs.\n";
 
@@ -152,5 +198,6 @@ const command commands[] = {
     {"selftest", run_selftest, "every command on built-in data, checked", selftest_help},
     {nullptr, nullptr, nullptr, nullptr},
 };
+// clang-format on
 
 }  // namespace brodix

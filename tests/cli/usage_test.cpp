@@ -1,6 +1,8 @@
 // Help texts, bad arguments and a module that cannot be loaded.
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "run_brodix.h"
 #include "temp_dir.h"
 
@@ -155,6 +157,34 @@ TEST(Usage, AModuleThatCannotBeLoadedIsNamed) {
     EXPECT_NE(r.err.find("cannot load the module"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("no-such-module.bin"), std::string::npos) << r.err;
 }
+
+#if defined(_WIN32)
+// The Windows build speaks of Windows: no signals, no shell's 128 + N, no inodes, links or POSIX paths, and
+// examples for its command prompt.
+TEST(Usage, TheWindowsHelpSpeaksOfWindows) {
+    for (const auto &args : {std::vector<std::string>{"--help"},
+                             {"crc", "--help"},
+                             {"des", "--help"},
+                             {"tempname", "--help"},
+                             {"selftest", "--help"}}) {
+        const auto r = run_brodix(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        for (const char *words : {"signal", "SIG", "128 + N", "inode", "symbolic link", "FIFO", "/dev/", "/proc/",
+                                  "/var/tmp", "/tmp", "TMPDIR", "$("})
+            EXPECT_EQ(r.out.find(words), std::string::npos) << args[0] << ": " << words;
+    }
+    EXPECT_NE(run_brodix({"tempname", "--help"}).out.find("%TEMP%"), std::string::npos);
+    EXPECT_NE(run_brodix({"--help"}).out.find("Ctrl+C"), std::string::npos);
+}
+
+// A module that cannot be loaded is explained in the system's words, not by a bare error number.
+TEST(Usage, TheWindowsLoaderFailureIsExplainedInWords) {
+    const auto r = run_brodix({"--module", "no-such-module.bin", "info"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(std::regex_search(r.err, std::regex("no-such-module\\.bin: [A-Za-z][^(]* \\(error [0-9]+\\)")))
+        << r.err;
+}
+#endif
 
 TEST(Usage, VersionIsPrinted) {
     const auto r = run_brodix({"--version"});
