@@ -87,9 +87,9 @@ int run_des(const arg_vector &raw, const session_options &options) {
     // input that cannot be one, is refused before the output is touched.  Other inputs are checked at their end.
     if (const auto size = in.size()) {
         if (*size % des_block_size != 0 && rule == partial_block::refuse)
-            throw failure(partial_block_message(in_name, *size, job.decrypt));
+            throw failure(partial_block_message(in.name(), *size, job.decrypt));
         if (rule == partial_block::pad && job.decrypt && (*size % des_block_size != 0 || *size == 0))
-            throw failure("cannot decrypt " + in_name + " with --pad: it is " + std::to_string(*size) +
+            throw failure("cannot decrypt " + in.name() + " with --pad: it is " + std::to_string(*size) +
                           " bytes, not a whole number of 8-byte blocks and at least one");
     }
     replacing_output out(out_name);
@@ -103,7 +103,7 @@ int run_des(const arg_vector &raw, const session_options &options) {
     out.commit();
     if (kept != 0)
         std::fprintf(stderr, "brodix: warning: the last %zu %s of %s %s copied unchanged (--keep-tail)\n", kept,
-                     kept == 1 ? "byte" : "bytes", printable(in_name).c_str(), kept == 1 ? "was" : "were");
+                     kept == 1 ? "byte" : "bytes", printable(in.name()).c_str(), kept == 1 ? "was" : "were");
     return 0;
 }
 
