@@ -16,13 +16,20 @@ cli_args::cli_args(const std::vector<std::string> &args, const std::vector<optio
             options_done = true;
             continue;
         }
-        if (a.rfind("--", 0) != 0) throw usage_error("unknown option " + a);
-        const std::size_t eq = a.find('=');
-        const std::string name = a.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
         const option_spec *spec = nullptr;
-        for (const option_spec &s : allowed)
-            if (name == s.name) spec = &s;
-        if (spec == nullptr) throw usage_error("unknown option --" + name);
+        std::size_t eq = std::string::npos;
+        if (a.rfind("--", 0) == 0) {
+            eq = a.find('=');
+            const std::string name = a.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
+            for (const option_spec &s : allowed)
+                if (name == s.name) spec = &s;
+            if (spec == nullptr) throw usage_error("unknown option --" + name);
+        } else {
+            for (const option_spec &s : allowed)
+                if (a.size() == 2 && s.letter != 0 && a[1] == s.letter) spec = &s;
+            if (spec == nullptr) throw usage_error("unknown option " + a);
+        }
+        const std::string name = spec->name;
         if (values_.count(name) != 0) throw usage_error("option --" + name + " given twice");
         if (!spec->takes_value) {
             if (eq != std::string::npos) throw usage_error("option --" + name + " takes no value");

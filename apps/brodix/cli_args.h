@@ -1,5 +1,6 @@
-// Command-line options of one command: "--name", "--name VALUE" or "--name=VALUE", operands in between, "--"
-// ends the options and "-" is an operand (standard input or output).
+// Command-line options of one command: "--name", "--name VALUE" or "--name=VALUE" (or "-x" for an option that
+// has a short letter), operands in between, "--" ends the options and "-" is an operand (standard input or
+// output).
 #pragma once
 
 #include <map>
@@ -12,6 +13,7 @@ namespace brodix {
 struct option_spec {
     const char *name;  // without the leading "--"
     bool takes_value;
+    char letter = 0;  // the short form "-x", when the option has one
 };
 
 class cli_args {

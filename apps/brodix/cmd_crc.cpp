@@ -17,6 +17,7 @@
 #include "errors.h"
 #include "files.h"
 #include "hex.h"
+#include "stdout_check.h"
 #include "text_escape.h"
 
 #if defined(_WIN32)
@@ -51,7 +52,7 @@ std::optional<std::uint32_t> file_checksum(session &s, const std::string &path, 
         return static_cast<std::uint32_t>(result);
     const std::string module_words = s.explain("mode " + std::to_string(m.mode));
     const std::string reason = shown == "-" ? std::string("read error") : system_reason_for(path);
-    std::fflush(stdout);
+    flush_stdout();
     std::fprintf(stderr, "brodix: cannot checksum %s: %s (%s)\n", printable(shown).c_str(), reason.c_str(),
                  printable(module_words).c_str());
     return std::nullopt;
@@ -144,6 +145,8 @@ struct list_entry {
 
 // Reads one line of a listing back (its line end removed); nullopt when it is not such a line.
 std::optional<list_entry> parse_listing_line(std::string_view line) {
+    // No name holds a NUL byte: a line with one was not written by brodix crc, and would name a shorter file.
+    if (line.find('\0') != std::string_view::npos) return std::nullopt;
     const bool escaped = !line.empty() && line[0] == '\\';
     if (escaped) line.remove_prefix(1);
     // The value (4 or 8 hex digits, either case) padded to 8 columns, then "  mode N  ", the mode's label padded
@@ -169,19 +172,27 @@ std::optional<list_entry> parse_listing_line(std::string_view line) {
     return list_entry{value, &m, std::move(*unescaped)};
 }
 
+// The byte-order mark that some editors put at the start of a UTF-8 text.
+constexpr std::string_view utf8_bom = "\xEF\xBB\xBF";
+
 // Verifies every line of the listings: exit status 0 when each file still has its checksum, else 1.  A line that
 // is not a listing line, a list without any listing line, a checksum that differs and a file that cannot be read
-// are each reported, and counted apart.
+// are each reported, and counted apart: one line on standard error for each, and a count at the end only where
+// it adds to them (several lines or files, or checksums that differ, which standard output shows).  A line that
+// names "-" checks standard input, as the listing of `brodix crc -` means.
 int check_lists(session &s, const std::vector<std::string> &lists) {
     int checked = 0, mismatched = 0, unreadable = 0, malformed = 0, empty_lists = 0;
-    std::set<std::string> unreadable_names;  // reported once, however many lines name them
+    std::set<std::string> unreadable_names;        // reported once, however many lines name them
+    std::unique_ptr<stdin_source> standard_input;  // made when a line names it
+    bool stdin_is_a_list = false;
+    for (const std::string &list_name : lists) stdin_is_a_list = stdin_is_a_list || list_name == "-";
     for (const std::string &list_name : lists) {
         input_file list(list_name);
         std::string text;
         char buf[65536];
         for (std::size_t n; (n = list.read(buf, sizeof buf)) != 0;) text.append(buf, n);
-        int entries = 0;
-        std::size_t start = 0;
+        int entries = 0, bad_lines = 0;
+        std::size_t start = text.rfind(utf8_bom, 0) == 0 ? utf8_bom.size() : 0;
         for (int line_number = 1; start < text.size(); ++line_number) {
             std::size_t end = text.find('\n', start);
             if (end == std::string::npos) end = text.size();
@@ -192,14 +203,25 @@ int check_lists(session &s, const std::vector<std::string> &lists) {
             const auto entry = parse_listing_line(line);
             if (!entry) {
                 ++malformed;
-                std::fflush(stdout);
+                ++bad_lines;
+                flush_stdout();
                 std::fprintf(stderr, "brodix: %s line %d is not a line of \"brodix crc\"\n",
                              printable(list.name()).c_str(), line_number);
                 continue;
             }
             ++entries;
             if (unreadable_names.count(entry->name) != 0) continue;
-            const auto value = file_checksum(s, entry->name, entry->name, *entry->mode);
+            std::optional<std::uint32_t> value;
+            if (entry->name != "-") {
+                value = file_checksum(s, entry->name, entry->name, *entry->mode);
+            } else if (stdin_is_a_list) {
+                flush_stdout();
+                std::fprintf(stderr, "brodix: cannot checksum -: standard input is read as a list\n");
+            } else {
+                // Read once for every mode that the lists name: kept by name or in a copy.
+                if (!standard_input) standard_input = std::make_unique<stdin_source>(crc_mode_count);
+                value = file_checksum(s, standard_input->path(), "-", *entry->mode);
+            }
             if (!value) {
                 ++unreadable;
                 unreadable_names.insert(entry->name);
@@ -211,20 +233,18 @@ int check_lists(session &s, const std::vector<std::string> &lists) {
                         !value                   ? "FAILED to read"
                         : *value == entry->value ? "OK"
                                                  : "FAILED");
+            check_stdout();
         }
-        if (entries == 0) {
+        if (entries == 0 && bad_lines == 0) {  // else the lines were reported
             ++empty_lists;
-            std::fflush(stdout);
+            flush_stdout();
             std::fprintf(stderr, "brodix: %s holds no line of \"brodix crc\"\n", printable(list.name()).c_str());
         }
     }
-    std::fflush(stdout);
+    flush_stdout();
     if (mismatched != 0) std::fprintf(stderr, "brodix: %d of %d checksums did not match\n", mismatched, checked);
-    if (unreadable != 0)
-        std::fprintf(stderr, "brodix: %d %s could not be read\n", unreadable, unreadable == 1 ? "file" : "files");
-    if (malformed != 0)
-        std::fprintf(stderr, "brodix: %d %s not a line of \"brodix crc\"\n", malformed,
-                     malformed == 1 ? "line is" : "lines are");
+    if (unreadable > 1) std::fprintf(stderr, "brodix: %d files could not be read\n", unreadable);
+    if (malformed > 1) std::fprintf(stderr, "brodix: %d lines are not lines of \"brodix crc\"\n", malformed);
     return mismatched + unreadable + malformed + empty_lists != 0 ? exit_failure : 0;
 }
 

@@ -1,5 +1,7 @@
 // brodix des: DES over a file through (0, 0x8000), in fixed-size calls (constant memory whatever the file's
 // size), written so that a failure leaves a regular target intact and a target of another kind in place.
+#include <cstdio>
+
 #include "cli_args.h"
 #include "commands.h"
 #include "des_lib.h"
@@ -8,6 +10,8 @@
 #include "file_names.h"
 #include "files.h"
 #include "progress.h"
+#include "terminal.h"
+#include "text_escape.h"
 #include "wipe.h"
 
 namespace brodix {
@@ -19,17 +23,43 @@ des_block the_key(const cli_args &args) {
     throw usage_error(std::string("des needs a key: --key-file F or the environment variable ") + des_key_variable);
 }
 
-// OUT when it is not given: IN itself when IN is a regular file (in place), else standard output (IN is "-",
-// a name of a descriptor such as /dev/stdin, a device, a FIFO: there is nothing to replace).
-std::string default_output(const std::string &in_name) {
-    if (in_name == "-" || descriptor_named(in_name) || kind_of(in_name) == file_kind::other) return "-";
-    return in_name;
+// Where the output goes: OUT when given; IN itself with --in-place; else standard output, which must not be a
+// terminal (ciphertext on a screen helps nobody, and a plaintext there may be seen by others).
+std::string output_name(const cli_args &args) {
+    const auto &ops = args.operands();
+    const std::string &in_name = ops[1];
+    if (args.has("in-place")) {
+        if (ops.size() > 2) throw usage_error("--in-place takes IN alone, not OUT");
+        if (in_name == "-" || descriptor_named(in_name) || kind_of(in_name) != file_kind::regular)
+            throw usage_error("--in-place replaces a regular file, and " + in_name + " is not one");
+        return in_name;
+    }
+    if (ops.size() > 2) return ops[2];
+    if (stdout_is_terminal())
+        throw usage_error(
+            "the output would go to the terminal: name OUT, redirect standard output, or give "
+            "--in-place to replace IN");
+    return "-";
+}
+
+partial_block partial_block_rule(const cli_args &args) {
+    if (args.has("pad") && args.has("keep-tail")) throw usage_error("choose --pad or --keep-tail, not both");
+    if (args.has("pad")) return partial_block::pad;
+    if (args.has("keep-tail")) return partial_block::keep_tail;
+    return partial_block::refuse;
 }
 
 }  // namespace
 
 int run_des(const arg_vector &raw, const session_options &options) {
-    const cli_args args(raw, {{"cbc", false}, {"key-file", true}, {"iv", true}, {"key", true}, {"quiet", false}});
+    const cli_args args(raw, {{"cbc", false},
+                              {"key-file", true},
+                              {"iv", true},
+                              {"key", true},
+                              {"quiet", false},
+                              {"in-place", false, 'i'},
+                              {"pad", false},
+                              {"keep-tail", false}});
     if (args.has("key"))
         throw usage_error("a key is not taken from the command line: use --key-file F or BRODIX_DES_KEY");
     const auto &ops = args.operands();
@@ -39,6 +69,7 @@ int run_des(const arg_vector &raw, const session_options &options) {
     if (ops.size() < 2) throw usage_error("des needs an input file IN");
     if (ops.size() > 3) throw usage_error("des takes IN and at most one OUT");
     if (args.has("iv") && !args.has("cbc")) throw usage_error("--iv applies to --cbc only");
+    const partial_block rule = partial_block_rule(args);
 
     des_job job;
     const wipe_on_exit<des_job> wipe_job(job);  // the key, on every way out
@@ -48,19 +79,31 @@ int run_des(const arg_vector &raw, const session_options &options) {
     job.key = the_key(args);
 
     const std::string in_name = ops[1];
-    const std::string out_name = ops.size() > 2 ? ops[2] : default_output(in_name);
+    const std::string out_name = output_name(args);
 
     session s(options);
     input_file in(in_name);
+    // A file's length is known before anything is written: a partial block that is not asked for, or a padded
+    // input that cannot be one, is refused before the output is touched.  Other inputs are checked at their end.
+    if (const auto size = in.size()) {
+        if (*size % des_block_size != 0 && rule == partial_block::refuse)
+            throw failure(partial_block_message(in.name(), *size, job.decrypt));
+        if (rule == partial_block::pad && job.decrypt && (*size % des_block_size != 0 || *size == 0))
+            throw failure("cannot decrypt " + in.name() + " with --pad: it is " + std::to_string(*size) +
+                          " bytes, not a whole number of 8-byte blocks and at least one");
+    }
     replacing_output out(out_name);
     // Unbuffered: the chunks are large, and no copy of the plaintext stays behind in a stream's buffer.
     std::setvbuf(in.stream(), nullptr, _IONBF, 0);
     std::setvbuf(out.stream(), nullptr, _IONBF, 0);
     progress_line progress("des " + ops[0], in.size(), !args.has("quiet"));
-    des_stream(s, job, in, out, progress);
+    const std::size_t kept = des_stream(s, job, in, out, progress, rule);
     progress.finish();
     in.close();
     out.commit();
+    if (kept != 0)
+        std::fprintf(stderr, "brodix: warning: the last %zu %s of %s %s copied unchanged (--keep-tail)\n", kept,
+                     kept == 1 ? "byte" : "bytes", printable(in.name()).c_str(), kept == 1 ? "was" : "were");
     return 0;
 }
 

@@ -19,6 +19,7 @@
 #include "hex.h"
 #include "host_path.h"
 #include "module_file.h"
+#include "stdout_check.h"
 #include "temp_name.h"
 
 namespace brodix {
@@ -61,7 +62,7 @@ public:
                 ++differences;
                 std::printf("%-*s  FAILED: %s\n", width, name.c_str(), difference.c_str());
             }
-            std::fflush(stdout);
+            flush_stdout();
         }
         return differences;
     }
@@ -197,11 +198,12 @@ int run_selftest(const arg_vector &raw, const session_options &options) {
     const int differences = c.run();
     if (differences != 0) {
         std::printf("selftest: %d check(s) FAILED\n", differences);
-        std::fflush(stdout);
+        flush_stdout();
         return exit_failure;
     }
     std::printf("selftest: all checks OK\n");
-    return std::fflush(stdout) == 0 ? 0 : exit_failure;
+    flush_stdout();
+    return 0;
 }
 
 }  // namespace brodix

@@ -14,11 +14,13 @@
 namespace brodix {
 
 int run_tempname(const arg_vector &raw, const session_options &options) {
-    const cli_args args(raw, {{"full", false}, {"create", false}});
+    const cli_args args(raw, {{"full", false}, {"bare", false}, {"create", false}});
     if (args.operands().size() > 1) throw usage_error("tempname takes at most one DIR");
+    if (args.has("full") && args.has("bare")) throw usage_error("choose --full or --bare, not both");
     std::optional<std::string> dir;
     if (!args.operands().empty()) dir = args.operands()[0];
-    const bool full = args.has("full");
+    // The full path, as mktemp prints it, so that the name works from any folder; --full is that default.
+    const bool full = !args.has("bare");
     session s(options);
     if (!args.has("create")) {
         const std::string name = full ? host_path(temp_name(s, dir, true)) : temp_name(s, dir, false);

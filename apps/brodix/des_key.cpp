@@ -43,7 +43,10 @@ des_block read_key_file(const std::string &path) {
         return b;
     }
     if (n < sizeof buf) {
-        if (const auto b = block_of_hex(trim(std::string_view(buf, n)))) return *b;
+        // Hex digits, also after the byte-order mark that some editors put at the start of a UTF-8 text.
+        std::string_view text(buf, n);
+        if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.remove_prefix(3);
+        if (const auto b = block_of_hex(trim(text))) return *b;
     }
     throw usage_error("the key file " + path + " holds neither 8 raw bytes nor 16 hex digits");
 }

@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <exception>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "errors.h"
 #include "interrupt_cleanup.h"
 #include "wipe.h"
 
@@ -19,10 +21,14 @@ namespace {
 // The I/O thread fills chunks [.., read) and writes chunks [.., written); this thread ciphers [.., ciphered).
 class chunk_ring {
 public:
-    chunk_ring(input_file &in, replacing_output &out)
+    // With look_ahead, next() tells whether a chunk is the input's last even when it is full, by waiting until
+    // the chunk after it is read or the input has ended.
+    chunk_ring(input_file &in, replacing_output &out, bool look_ahead)
         : in_(in),
           out_(out),
-          slots_(des_chunk_count, std::vector<std::uint8_t>(des_chunk_size)),
+          look_ahead_(look_ahead),
+          // A block more than a chunk: room for the padding that encryption appends to the last one.
+          slots_(des_chunk_count, std::vector<std::uint8_t>(des_chunk_size + des_block_size)),
           sizes_(des_chunk_count, 0) {
         // The I/O thread leaves interrupts to this thread, which makes the scratch files and registers them; only
         // the signals of its own writes reach it.
@@ -45,20 +51,25 @@ public:
         for (std::vector<std::uint8_t> &chunk : slots_) wipe(chunk.data(), chunk.size());
     }
 
-    // The next chunk to cipher, with its size; nullptr at the end of the input.  Throws the I/O thread's failure.
-    std::uint8_t *next(std::size_t &n) {
+    // The next chunk to cipher, with its size and whether it is the input's last (a chunk shorter than
+    // des_chunk_size always is; a full one is known to be only with look_ahead); nullptr at the end of the
+    // input.  Throws the I/O thread's failure.
+    std::uint8_t *next(std::size_t &n, bool &last) {
         std::unique_lock<std::mutex> lock(m_);
-        cv_.wait(lock, [this] { return error_ || read_ > ciphered_ || eof_; });
+        const std::uint64_t wanted = look_ahead_ ? 2 : 1;
+        cv_.wait(lock, [this, wanted] { return error_ || read_ >= ciphered_ + wanted || eof_; });
         if (error_) std::rethrow_exception(error_);
         if (read_ == ciphered_) return nullptr;
         n = sizes_[ciphered_ % des_chunk_count];
+        last = n < des_chunk_size || (eof_ && read_ == ciphered_ + 1);
         return slots_[ciphered_ % des_chunk_count].data();
     }
 
-    // The chunk from next() is ciphered: hand it to the writer.
-    void ciphered() {
+    // The chunk from next() is ciphered: hand its first n bytes to the writer.
+    void ciphered(std::size_t n) {
         {
             const std::lock_guard<std::mutex> lock(m_);
+            sizes_[ciphered_ % des_chunk_count] = n;
             ++ciphered_;
         }
         cv_.notify_all();
@@ -107,6 +118,7 @@ private:
 
     input_file &in_;
     replacing_output &out_;
+    const bool look_ahead_;
     std::vector<std::vector<std::uint8_t>> slots_;
     std::vector<std::size_t> sizes_;
     std::mutex m_;
@@ -120,17 +132,69 @@ private:
 
 }  // namespace
 
-void des_stream(session &s, des_job &job, input_file &in, replacing_output &out, progress_line &progress) {
-    chunk_ring ring(in, out);
+std::string partial_block_message(const std::string &input, std::uint64_t length, bool decrypt) {
+    const std::uint64_t tail = length % des_block_size;
+    return input + " is " + std::to_string(length) + " bytes, not a whole number of 8-byte blocks: choose " +
+           (decrypt ? "--pad (the input was padded when encrypted)" : "--pad (PKCS#7 padding)") +
+           " or --keep-tail (the last " + std::to_string(tail) + (tail == 1 ? " byte" : " bytes") +
+           " copied unchanged)";
+}
+
+std::size_t des_stream(session &s, des_job &job, input_file &in, replacing_output &out, progress_line &progress,
+                       partial_block rule) {
+    const bool pad = rule == partial_block::pad;
+    const std::string wrong_padding =
+        "cannot decrypt " + in.name() +
+        " with --pad: the padding is wrong (a wrong key or IV, an input that was not padded, or a damaged file)";
+    chunk_ring ring(in, out, pad);
     std::uint64_t done = 0;
     std::size_t n = 0;
-    while (std::uint8_t *chunk = ring.next(n)) {
-        des_through_lib(s, job, chunk, static_cast<std::int32_t>(n));
-        ring.ciphered();
+    std::size_t kept = 0;
+    bool last = false;
+    while (std::uint8_t *chunk = ring.next(n, last)) {
+        const std::size_t tail = n % des_block_size;
+        std::size_t length = n;
+        if (tail != 0 && rule == partial_block::refuse)
+            throw failure(partial_block_message(in.name(), done + n, job.decrypt));
+        if (tail != 0 && rule == partial_block::keep_tail) kept = tail;
+        if (pad && last && !job.decrypt) {
+            // PKCS#7: 1 to 8 bytes, each holding the count.
+            const std::size_t count = des_block_size - tail;
+            for (std::size_t i = 0; i < count; ++i) chunk[n + i] = static_cast<std::uint8_t>(count);
+            length = n + count;
+        }
+        if (pad && last && job.decrypt && tail != 0)
+            throw failure("cannot decrypt " + in.name() + " with --pad: it is " + std::to_string(done + n) +
+                          " bytes, not a whole number of 8-byte blocks");
+        des_through_lib(s, job, chunk, static_cast<std::int32_t>(length));
+        if (pad && last && job.decrypt) {
+            // The last block must end in 1 to 8 bytes that each hold their count.  Checked without a branch on
+            // the bytes, so that the time taken does not tell which byte was wrong.
+            const std::uint8_t count = chunk[n - 1];
+            unsigned bad = static_cast<unsigned>(count == 0) | static_cast<unsigned>(count > des_block_size);
+            for (std::size_t i = 1; i <= des_block_size; ++i) {
+                const unsigned inside = static_cast<unsigned>(i <= count);
+                bad |= inside & static_cast<unsigned>(chunk[n - i] != count);
+            }
+            if (bad != 0) throw failure(wrong_padding);
+            length = n - count;
+        }
+        ring.ciphered(length);
         done += n;
         progress.update(done);
     }
+    if (pad && done == 0) {
+        if (job.decrypt) throw failure("cannot decrypt " + in.name() + " with --pad: it is empty");
+        // An empty input: one block of padding alone.
+        std::uint8_t block[des_block_size];
+        for (std::uint8_t &b : block) b = des_block_size;
+        des_through_lib(s, job, block, des_block_size);
+        ring.drain();
+        out.write(block, sizeof block);
+        return 0;
+    }
     ring.drain();
+    return kept;
 }
 
 }  // namespace brodix

@@ -10,6 +10,7 @@
 #include "errors.h"
 #include "files.h"
 #include "interrupt_cleanup.h"
+#include "terminal.h"
 #include "text_escape.h"
 
 #ifndef BRODIX_VERSION
@@ -101,6 +102,8 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "brodix: %s (see %s)\n", brodix::printable(e.what()).c_str(), help.c_str());
         return brodix::exit_usage;
     } catch (const brodix::failure &e) {
+        // A reader that stopped reading wants no more output, and no message either.
+        if (brodix::stdout_reader_gone()) return brodix::exit_failure;
         std::fprintf(stderr, "brodix: %s\n", brodix::printable(e.what()).c_str());
         return brodix::exit_failure;
     } catch (const std::exception &e) {

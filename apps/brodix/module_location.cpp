@@ -22,4 +22,17 @@ std::string default_module_location() {
     return beside;
 }
 
+std::string module_file_argument(const std::string &path) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path absolute = fs::absolute(path, ec);
+    if (!ec) return absolute.string();
+        // Without the current folder: a name with a folder part is not searched for.
+#if defined(_WIN32)
+    return ".\\" + path;
+#else
+    return "./" + path;
+#endif
+}
+
 }  // namespace brodix

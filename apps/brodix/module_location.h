@@ -10,4 +10,9 @@ namespace brodix {
 // or the one beside the program when neither does (so the error names the expected place).
 std::string default_module_location();
 
+// The file that --module names, as a path the system's loader takes as a file: a bare name ("libbrodix1d.so")
+// would send the loader searching its library folders, so it is taken from the current folder, as every other
+// file argument is.  The path is made absolute.
+std::string module_file_argument(const std::string &path);
+
 }  // namespace brodix

@@ -9,7 +9,8 @@
 namespace brodix {
 
 session::session(const session_options &options)
-    : options_(options), path_(options.module_path.empty() ? default_module_location() : options.module_path) {
+    : options_(options),
+      path_(options.module_path.empty() ? default_module_location() : module_file_argument(options.module_path)) {
     if (!module_.load(path_)) throw failure("cannot load the module: " + module_.error());
     if (!module_.handshake()) throw failure("the module " + path_ + " refused the handshake");
 }

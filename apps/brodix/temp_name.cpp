@@ -35,6 +35,33 @@ bool create_exclusive(const std::string &path) {
     return true;
 }
 
+// The system's reason why no new file can be made in `folder` (a path of this system), or an empty text when
+// it sees none: the folder is missing, is no folder, or may not be written.
+std::string folder_reason(const std::string &folder) {
+    errno = 0;
+    switch (kind_of(folder)) {
+        case file_kind::missing:
+            return errno != 0 ? system_reason() : std::string(std::strerror(ENOENT));
+        case file_kind::regular:
+        case file_kind::other:
+            return std::strerror(ENOTDIR);
+        case file_kind::directory:
+            break;
+    }
+#if defined(_WIN32)
+    if (_access(folder.c_str(), 2) != 0) return system_reason();
+#else
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) return system_reason();
+#endif
+    return {};
+}
+
+// "what: reason" when the system gives one.
+std::string with_reason(const std::string &what, const std::string &folder) {
+    const std::string reason = folder_reason(folder);
+    return reason.empty() ? what : what + ": " + reason;
+}
+
 // Names tried before giving up when other processes keep taking them first.
 constexpr int create_attempts = 100;
 
@@ -58,11 +85,13 @@ std::string temp_name(session &s, const std::optional<std::string> &dir, bool fu
         rc = s.call(BRODIX1D_LIB_GROUP_SERVICE, BRODIX1D_LIB_CMD_TEMPNAME_ENV, &args);
     }
     if (rc != 0) {
-        if (dir) s.fail("cannot make a temporary name in " + *dir);
+        // The module records where it failed; the system's reason comes from a look at the folder.
+        if (dir) s.fail(with_reason("cannot make a temporary name in " + *dir, host_path(*dir)));
         const auto variable = temp_folder_variable();
-        s.fail(variable
-                   ? "cannot make a temporary name in \"" + variable->value + "\" (named by " + variable->name + ")"
-                   : std::string("cannot make a temporary name in the current folder"));
+        s.fail(variable ? with_reason("cannot make a temporary name in \"" + variable->value + "\" (named by " +
+                                          variable->name + ")",
+                                      host_path(variable->value))
+                        : with_reason("cannot make a temporary name in the current folder", "."));
     }
     return std::string(out, strnlen(out, sizeof out));
 }

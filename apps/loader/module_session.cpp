@@ -11,6 +11,27 @@
 
 namespace brodix1d::loader {
 
+#if defined(_WIN32)
+namespace {
+
+// The system's words for a Win32 error ("The specified module could not be found."), with its number.
+std::string windows_reason(DWORD error) {
+    char *text = nullptr;
+    const DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                       FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_MAX_WIDTH_MASK,
+                                   nullptr, error, 0, reinterpret_cast<char *>(&text), 0, nullptr);
+    std::string words = n != 0 && text != nullptr ? std::string(text, n) : std::string();
+    if (text != nullptr) LocalFree(text);
+    while (!words.empty() &&
+           (words.back() == ' ' || words.back() == '.' || words.back() == '\r' || words.back() == '\n'))
+        words.pop_back();
+    if (words.empty()) words = "unknown error";
+    return words + " (error " + std::to_string(error) + ")";
+}
+
+}  // namespace
+#endif
+
 const char *module_file_name() {
 #if defined(_WIN32)
     return "BRODIX1D.dll";
@@ -47,7 +68,7 @@ bool module_session::load(const std::string &path) {
 #if defined(_WIN32)
     HMODULE h = LoadLibraryA(path.c_str());
     if (h == nullptr) {
-        error_ = "cannot load " + path + " (error " + std::to_string(GetLastError()) + ")";
+        error_ = "cannot load " + path + ": " + windows_reason(GetLastError());
         return false;
     }
     FARPROC f = GetProcAddress(h, "lib");

@@ -185,7 +185,7 @@ class Module:
             self._dll = dll
             break
         if self._dll is None:
-            raise Brodix1dError("cannot load the module: " + "; ".join(tried))
+            raise Brodix1dError("cannot load the module (set BRODIX1D_MODULE to its file): " + "; ".join(tried))
         self._lib.restype = ctypes.c_int32
         self._lib.argtypes = [ctypes.POINTER(r.LibRequest)]
         handle = ctypes.c_void_p(self._dll._handle)

@@ -293,6 +293,7 @@ class SearchOrderTest(unittest.TestCase):
             self.assertFalse(os.path.samefile(out.strip(), MODULE))
         else:
             self.assertIn(brodix1d.module.MODULE_FILE, out)
+            self.assertIn("BRODIX1D_MODULE", out)
         rc, out = self.loaded_path(dict(self.env, LD_LIBRARY_PATH=os.path.dirname(os.path.abspath(MODULE))))
         self.assertEqual(rc, 0, out)
         self.assertTrue(os.path.samefile(out.strip(), MODULE))

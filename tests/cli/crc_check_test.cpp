@@ -58,7 +58,8 @@ TEST_F(CrcCheck, AListWithCrlfLineEndsIsAccepted) {
 }
 
 TEST_F(CrcCheck, AListWithoutAnyListingLineIsAnError) {
-    for (const std::string &text : {std::string(), std::string("\n\r\n"), std::string("no listing\nat all\n")}) {
+    // (A list of lines that are all malformed has each of them reported instead.)
+    for (const std::string &text : {std::string(), std::string("\n\r\n"), std::string("\xEF\xBB\xBF\n")}) {
         dir_.write("sums", text);
         const auto r = run_brodix({"crc", "--check", "sums"});
         EXPECT_EQ(r.status, 1) << text;
@@ -75,9 +76,79 @@ TEST_F(CrcCheck, AMalformedLineIsReportedApartFromTheChecksums) {
     const auto r = run_brodix({"crc", "--check", "sums"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "a: mode 3 OK\n");
-    EXPECT_EQ(lines_of(r.err),
-              "brodix: sums line 2 is not a line of \"brodix crc\"\n"
-              "brodix: 1 line is not a line of \"brodix crc\"\n");
+    EXPECT_EQ(lines_of(r.err), "brodix: sums line 2 is not a line of \"brodix crc\"\n");
+}
+
+// One bad line, one line on standard error: a list whose only line is malformed is not also "a list without
+// a listing line", and no count repeats a single report.  Several get their count.
+TEST_F(CrcCheck, EachBadLineGivesOneLineOnStandardError) {
+    dir_.write("sums", "garbage\n");
+    auto r = run_brodix({"crc", "--check", "sums"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(lines_of(r.err), "brodix: sums line 1 is not a line of \"brodix crc\"\n");
+    dir_.write("sums", "garbage\nmore garbage\n");
+    r = run_brodix({"crc", "--check", "sums"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(line_count(r.err), 3) << r.err;
+    EXPECT_NE(lines_of(r.err).find("brodix: 2 lines are not lines of \"brodix crc\"\n"), std::string::npos) << r.err;
+}
+
+// A NUL byte inside a line would cut the name short and check another file: the line is malformed.
+TEST_F(CrcCheck, ANulInsideALineIsMalformed) {
+    dir_.write("digits", "123456789");
+    const auto listing = run_brodix({"crc", "digits"});
+    ASSERT_EQ(listing.status, 0) << listing.err;
+    std::string line = listing.out.substr(0, listing.out.find('\n'));
+    line += std::string("\0garbage", 8);
+    dir_.write("sums", line + "\n");
+    const auto r = run_brodix({"crc", "--check", "sums"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(lines_of(r.err), "brodix: sums line 1 is not a line of \"brodix crc\"\n");
+}
+
+// A list and a key file saved by an editor that starts UTF-8 text with a byte-order mark.
+TEST_F(CrcCheck, AByteOrderMarkAtTheStartIsSkipped) {
+    dir_.write("digits", "123456789");
+    const auto listing = run_brodix({"crc", "--all", "digits"});
+    ASSERT_EQ(listing.status, 0) << listing.err;
+    dir_.write("sums", "\xEF\xBB\xBF" + listing.out);
+    auto r = run_brodix({"crc", "--check", "sums"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(occurrences(r.out, " OK\n"), 8u) << r.out;
+    // Only at the start: elsewhere it is part of a line.
+    dir_.write("sums", listing.out + "\xEF\xBB\xBF" + listing.out);
+    r = run_brodix({"crc", "--check", "sums"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("sums line 9 is not a line"), std::string::npos) << r.err;
+
+    if (!brodix_cli::service_built(service::cipher)) return;
+    const std::string key = dir_.write("key.hex",
+                                       "\xEF\xBB\xBF"
+                                       "0123456789ABCDEF\r\n")
+                                .string();
+    r = run_brodix({"des", "encrypt", "--key-file", key, "-"}, "Now is the time for all ");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.size(), 24u);
+}
+
+// The listing of `brodix crc -` names "-": checking it reads standard input, in every mode the list names.
+TEST_F(CrcCheck, ALineNamingStandardInputChecksStandardInput) {
+    const auto listing = run_brodix({"crc", "--all", "-"}, "123456789");
+    ASSERT_EQ(listing.status, 0) << listing.err;
+    dir_.write("sums", listing.out);
+    auto r = run_brodix({"crc", "--check", "sums"}, "123456789");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(occurrences(r.out, "-: mode "), 8u) << r.out;
+    EXPECT_EQ(occurrences(r.out, " OK\n"), 8u) << r.out;
+    r = run_brodix({"crc", "--check", "sums"}, "something else");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(occurrences(r.out, " FAILED\n"), 8u) << r.out;
+    // Standard input that is itself the list cannot also be checked.
+    r = run_brodix({"crc", "--check", "-"}, listing.out);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(line_count(r.err), 1) << r.err;
+    EXPECT_NE(r.err.find("standard input is read as a list"), std::string::npos) << r.err;
 }
 
 // A list of all eight modes of a file that is gone: one error for the file, not one per mode.
@@ -94,8 +165,7 @@ TEST_F(CrcCheck, AFileThatCannotBeReadIsReportedOnce) {
     EXPECT_NE(r.out.find("gone: mode 0 FAILED to read\n"), std::string::npos) << r.out;
     EXPECT_EQ(occurrences(r.out, "kept: mode"), 8u) << r.out;
     EXPECT_EQ(occurrences(r.err, "cannot checksum gone"), 1u) << r.err;
-    EXPECT_NE(lines_of(r.err).find("brodix: 1 file could not be read\n"), std::string::npos) << r.err;
-    EXPECT_EQ(line_count(r.err), 2) << r.err;
+    EXPECT_EQ(line_count(r.err), 1) << r.err;
 }
 
 #if !defined(_WIN32)

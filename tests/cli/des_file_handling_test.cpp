@@ -110,7 +110,7 @@ TEST_F(DesFileHandling, InPlaceKeepsOwnerGroupAndMode) {
         dir_.write("msg", plain_);
         ASSERT_EQ(::chown(msg_.c_str(), uid, gid), 0);
         ASSERT_EQ(::chmod(msg_.c_str(), mode), 0);
-        const auto r = run_brodix({"des", "encrypt", msg_.string()});
+        const auto r = run_brodix({"des", "encrypt", "--in-place", msg_.string()});
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_TRUE(read_file(msg_) == cipher_);
         struct stat st {};

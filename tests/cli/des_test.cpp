@@ -1,5 +1,5 @@
-// brodix des end to end: the message example, keys from files and the environment, partial blocks, long files,
-// standard streams, and failures that must leave the target as it was.
+// brodix des end to end: the message example, keys from files and the environment, where the output goes,
+// partial blocks, long files, standard streams, and failures that must leave the target as it was.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -74,28 +74,100 @@ TEST_F(Des, MessageExampleInCbcWithTheKeyFromTheEnvironment) {
     auto r = run_brodix({"des", "encrypt", "--cbc", "--iv", "1234567890abcdef", in, (dir / "c").string()});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(read_file(dir / "c"), cbc_cipher);
-    r = run_brodix({"des", "decrypt", "--cbc", "--iv", "1234567890ABCDEF", (dir / "c").string()});
+    r = run_brodix({"des", "decrypt", "--cbc", "--iv", "1234567890ABCDEF", "--in-place", (dir / "c").string()});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(read_file(dir / "c"), message);  // in place
+    EXPECT_EQ(read_file(dir / "c"), message);
 }
 
-TEST_F(Des, InPlaceReplacesTheFileAndLeavesNothingElse) {
+// `brodix des encrypt plain > plain.des`: without OUT the result goes to standard output and IN stays as it was,
+// however often it is run.
+TEST_F(Des, WithoutOutTheOutputGoesToStandardOutput) {
     const std::string in = dir.write("plain", message).string();
-    const std::size_t before = entries(dir.path());
-    const auto r = run_brodix({"des", "encrypt", "--key-file", hex_key, in});
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(read_file(in), ecb_cipher);
-    EXPECT_EQ(entries(dir.path()), before);
+    for (int run = 0; run < 2; ++run) {
+        const auto r = run_brodix({"des", "encrypt", "--key-file", hex_key, in});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, ecb_cipher);
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(read_file(in), message);
+    }
 }
 
-TEST_F(Des, TrailingPartialBlockIsCopiedUnchanged) {
+TEST_F(Des, InPlaceIsAskedForAndReplacesTheFileLeavingNothingElse) {
+    for (const char *option : {"--in-place", "-i"}) {
+        const std::string in = dir.write("plain", message).string();
+        const std::size_t before = entries(dir.path());
+        const auto r = run_brodix({"des", "encrypt", option, "--key-file", hex_key, in});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(read_file(in), ecb_cipher) << option;
+        EXPECT_EQ(entries(dir.path()), before);
+    }
+}
+
+TEST_F(DesRefusal, InPlaceNeedsARegularFileAndNoOut) {
+    const std::string in = dir.write("plain", message).string();
+    const struct {
+        std::vector<std::string> args;
+        const char *says;
+    } cases[] = {
+        {{"des", "encrypt", "-i", "--key-file", hex_key, in, (dir / "out").string()}, "--in-place takes IN alone"},
+        {{"des", "encrypt", "-i", "--key-file", hex_key, "-"}, "- is not one"},
+        {{"des", "encrypt", "-i", "--key-file", hex_key, dir.path().string()}, "is not one"},
+        {{"des", "encrypt", "-i", "--key-file", hex_key, (dir / "absent").string()}, "is not one"},
+    };
+    for (const auto &c : cases) {
+        const auto r = run_brodix(c.args, message);
+        EXPECT_EQ(r.status, 2) << c.says;
+        EXPECT_EQ(line_count(r.err), 1) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(read_file(in), message);
+        EXPECT_FALSE(fs::exists(dir / "out"));
+    }
+}
+
+// An input that is not a whole number of blocks is refused before anything is written, and the message names
+// both choices; an existing OUT stays as it was.
+TEST_F(Des, APartialLastBlockIsRefusedUnlessAChoiceIsMade) {
+    const std::string target = dir.write("target", "precious contents").string();
+    for (const std::string &plain : {std::string("1234567"), message + "tail!"}) {
+        const std::string in = dir.write("plain", plain).string();
+        const std::size_t before = entries(dir.path());
+        for (const char *direction : {"encrypt", "decrypt"}) {
+            for (const std::string &out : {target, std::string("-")}) {
+                const auto r = run_brodix({"des", direction, "--key-file", hex_key, in, out});
+                EXPECT_EQ(r.status, 1) << direction << " " << plain.size();
+                EXPECT_EQ(line_count(r.err), 1) << r.err;
+                EXPECT_NE(r.err.find("not a whole number of 8-byte blocks"), std::string::npos) << r.err;
+                EXPECT_NE(r.err.find("--pad"), std::string::npos) << r.err;
+                EXPECT_NE(r.err.find("--keep-tail"), std::string::npos) << r.err;
+                EXPECT_EQ(r.out, "");
+                EXPECT_EQ(read_file(target), "precious contents");
+                EXPECT_EQ(read_file(in), plain);
+                EXPECT_EQ(entries(dir.path()), before);
+            }
+        }
+    }
+}
+
+// --keep-tail: the module's own rule, said out loud.
+TEST_F(Des, KeepTailCopiesTheTailUnchangedWithAWarning) {
     const std::string in = dir.write("plain", message + "tail!").string();
-    const auto r = run_brodix({"des", "encrypt", "--key-file", hex_key, in, (dir / "c").string()});
+    auto r = run_brodix({"des", "encrypt", "--keep-tail", "--key-file", hex_key, in, (dir / "c").string()});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(read_file(dir / "c"), ecb_cipher + "tail!");
+    EXPECT_EQ(line_count(r.err), 1) << r.err;
+    EXPECT_NE(r.err.find("warning: the last 5 bytes of " + in + " were copied unchanged"), std::string::npos) << r.err;
     const std::string tiny = dir.write("tiny", "1234567").string();
-    ASSERT_EQ(run_brodix({"des", "encrypt", "--key-file", hex_key, tiny}).status, 0);
-    EXPECT_EQ(read_file(tiny), "1234567");
+    r = run_brodix({"des", "encrypt", "--keep-tail", "--key-file", hex_key, tiny});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "1234567");
+    EXPECT_NE(r.err.find("warning"), std::string::npos) << r.err;
+    // A whole input: no warning.
+    r = run_brodix({"des", "encrypt", "--keep-tail", "--key-file", hex_key, "-"}, message);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, ecb_cipher);
+    EXPECT_EQ(r.err, "");
 }
 
 TEST_F(Des, StandardInputToStandardOutput) {
@@ -117,8 +189,8 @@ TEST_F(Des, LongFileInCbcIsOneChainAcrossTheModuleCalls) {
     std::string plain(2621443, '\0');
     for (std::size_t i = 0; i < plain.size(); ++i) plain[i] = static_cast<char>(i * 131 + i / 7);
     const std::string in = dir.write("long", plain).string();
-    auto r = run_brodix(
-        {"des", "encrypt", "--cbc", "--iv", "1234567890ABCDEF", "--key-file", hex_key, in, (dir / "c").string()});
+    auto r = run_brodix({"des", "encrypt", "--cbc", "--iv", "1234567890ABCDEF", "--keep-tail", "--key-file", hex_key,
+                         in, (dir / "c").string()});
     ASSERT_EQ(r.status, 0) << r.err;
 
     // The same text in one call of the module.
@@ -135,8 +207,8 @@ TEST_F(Des, LongFileInCbcIsOneChainAcrossTheModuleCalls) {
     ASSERT_EQ(m.call(BRODIX1D_LIB_GROUP_MODULE, BRODIX1D_LIB_CMD_CIPHER, &a), 0);
     EXPECT_TRUE(read_file(dir / "c") == expected);
 
-    r = run_brodix(
-        {"des", "decrypt", "--cbc", "--iv", "1234567890ABCDEF", "--key-file", raw_key, (dir / "c").string()});
+    r = run_brodix({"des", "decrypt", "--cbc", "--iv", "1234567890ABCDEF", "--keep-tail", "--in-place", "--key-file",
+                    raw_key, (dir / "c").string()});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(read_file(dir / "c") == plain);
 }
@@ -204,8 +276,9 @@ TEST_F(Des, AWriteFailureHalfwayLeavesTheOriginalIntact) {
     std::string plain(300000, 'x');
     const std::string in = dir.write("big", plain).string();
     const std::size_t before = entries(dir.path());
-    const auto r = brodix_cli::run_program({"/bin/sh", "-c", "ulimit -f 16; trap '' XFSZ; exec \"$@\"", "sh",
-                                            brodix_cli::brodix_program(), "des", "encrypt", "--key-file", hex_key, in});
+    const auto r =
+        brodix_cli::run_program({"/bin/sh", "-c", "ulimit -f 16; trap '' XFSZ; exec \"$@\"", "sh",
+                                 brodix_cli::brodix_program(), "des", "encrypt", "-i", "--key-file", hex_key, in});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(line_count(r.err), 1) << r.err;
     EXPECT_NE(r.err.find("cannot write"), std::string::npos) << r.err;
@@ -223,7 +296,7 @@ TEST_F(Des, ReplacingKeepsPermissionsAndLinks) {
     const std::string in = dir.write("plain", message).string();
     fs::permissions(in, fs::perms(0640));
     fs::create_symlink(in, dir / "link");
-    const auto r = run_brodix({"des", "encrypt", "--key-file", hex_key, (dir / "link").string()});
+    const auto r = run_brodix({"des", "encrypt", "--in-place", "--key-file", hex_key, (dir / "link").string()});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(fs::is_symlink(dir / "link"));
     EXPECT_EQ(read_file(in), ecb_cipher);

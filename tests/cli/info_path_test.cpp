@@ -48,4 +48,26 @@ TEST(Path, AnotherModuleFileIsNamedByItsOwnPath) {
     EXPECT_TRUE(fs::equivalent(r.out.substr(0, r.out.find_first_of("\r\n")), copy)) << r.out;
 }
 
+// --module names a file: a bare name is the file in the current folder, never one that the system's library
+// search would find elsewhere.
+TEST(Path, ABareModuleNameIsAFileInTheCurrentFolder) {
+    namespace fs = std::filesystem;
+    const fs::path original = brodix1d::loader::default_module_path();
+    brodix1d::testing::temp_dir dir;
+    const fs::path copy = dir / ("renamed-" + original.filename().string());
+    fs::copy_file(original, copy);
+    // A name the library search would find (the module's own name, its folder on the search path): not in this
+    // folder, so not loaded.
+    brodix_cli::scoped_env search("LD_LIBRARY_PATH", original.parent_path().string());
+    brodix_cli::scoped_cwd here(dir.path());
+    auto r = run_brodix({"--module", original.filename().string(), "path"});
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_EQ(brodix_cli::line_count(r.err), 1) << r.err;
+    EXPECT_NE(r.err.find("cannot load"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find((dir.path() / original.filename()).string()), std::string::npos) << r.err;
+    r = run_brodix({"--module", copy.filename().string(), "path"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::equivalent(r.out.substr(0, r.out.find_first_of("\r\n")), copy)) << r.out;
+}
+
 }  // namespace

@@ -137,7 +137,7 @@ TEST_F(Interrupt, DesHalfWayThroughALargeFileLeavesNoScratchFileAndTheOriginal) 
     const fs::path big = dir_ / "big";
     write_big_file(big);
     for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGXFSZ}) {
-        const pid_t pid = start_brodix({"des", "encrypt", "--quiet", big.string()});
+        const pid_t pid = start_brodix({"des", "encrypt", "--quiet", "--in-place", big.string()});
         ASSERT_TRUE(wait_for_scratch(pid, dir_.path(), big_size / 2)) << "brodix ended before half way, signal " << sig;
         ::kill(pid, sig);
         EXPECT_EQ(ending_signal(pid), sig) << strsignal(sig);
@@ -195,7 +195,7 @@ TEST_F(Interrupt, SigkillAtAnyMomentLeavesTheWholeOldOrTheWholeNewFile) {
     ASSERT_EQ(new_text.size(), size);
     int old_seen = 0;
     for (int moment = 0; moment < 12; ++moment) {
-        const pid_t pid = start_brodix({"des", "encrypt", "--quiet", file.string()});
+        const pid_t pid = start_brodix({"des", "encrypt", "--quiet", "--in-place", file.string()});
         // Moment 0 as soon as the scratch file exists; the last ones when it is (nearly) complete.
         const bool reached = wait_for_scratch(pid, dir_.path(), size * static_cast<unsigned>(moment) / 11);
         if (reached) {  // else the child has ended and is reaped

@@ -1,5 +1,5 @@
 // The manual page says what --help says: every option of every command, each command's section, and the mode
-// table of crc row by row.
+// table of crc row by row; and it renders at 80 columns without a warning.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -10,6 +10,10 @@
 #include <string>
 
 #include "run_brodix.h"
+
+#if !defined(_WIN32)
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -78,5 +82,26 @@ TEST(ManualPage, ModeTableEqualsTheHelp) {
     }
     EXPECT_EQ(rows, 8);
 }
+
+#if !defined(_WIN32)
+// As `MANWIDTH=80 man brodix` shows it: the tables through tbl, every warning on, plain text.  No warning (a
+// table or a heading wider than the line), and no line longer than 80 characters.
+TEST(ManualPage, RendersAt80ColumnsWithoutAWarning) {
+    const char *const groff = "/usr/bin/groff";
+    if (::access(groff, X_OK) != 0) GTEST_SKIP() << "groff is not installed";
+    const auto r =
+        brodix_cli::run_program({groff, "-t", "-man", "-Tutf8", "-rLL=80n", "-ww", "-P-cbou", BRODIX_MANUAL_PAGE});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    std::istringstream lines(r.out);
+    int count = 0;
+    for (std::string line; std::getline(lines, line); ++count) {
+        std::size_t characters = 0;  // UTF-8: the bytes that start a character
+        for (const char c : line) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        EXPECT_LE(characters, 80u) << line;
+    }
+    EXPECT_GT(count, 100);
+}
+#endif
 
 }  // namespace

@@ -26,21 +26,29 @@ bool is_temp_name(const std::string &name) { return name.size() == 9 && name.rfi
 TEST(Tempname, BareNameInAFolder) {
     SKIP_UNLESS_BUILT(service::tempname);
     temp_dir dir;
-    const auto r = run_brodix({"tempname", dir.path().string()});
+    const auto r = run_brodix({"tempname", "--bare", dir.path().string()});
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string name = first_line(r.out);
     EXPECT_TRUE(is_temp_name(name)) << name;
     EXPECT_FALSE(fs::exists(dir / name));
 }
 
+// `f=$(brodix tempname DIR); echo x > "$f"` writes into DIR from any folder: the full path is the default.
 TEST(Tempname, FullNameIsAPathOfThisSystemInTheFolder) {
     SKIP_UNLESS_BUILT(service::tempname);
     temp_dir dir;
-    const auto r = run_brodix({"tempname", "--full", dir.path().string()});
-    ASSERT_EQ(r.status, 0) << r.err;
-    const fs::path shown = first_line(r.out);
-    EXPECT_TRUE(is_temp_name(shown.filename().string())) << shown;
-    EXPECT_TRUE(fs::equivalent(shown.parent_path(), dir.path())) << shown;
+    temp_dir elsewhere;
+    brodix_cli::scoped_cwd here(elsewhere.path());
+    for (const std::vector<std::string> &args :
+         {std::vector<std::string>{"tempname", dir.path().string()}, {"tempname", "--full", dir.path().string()}}) {
+        const auto r = run_brodix(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const fs::path shown = first_line(r.out);
+        EXPECT_TRUE(shown.is_absolute()) << shown;
+        EXPECT_TRUE(is_temp_name(shown.filename().string())) << shown;
+        EXPECT_TRUE(fs::equivalent(shown.parent_path(), dir.path())) << shown;
+    }
+    EXPECT_EQ(run_brodix({"tempname", "--full", "--bare", dir.path().string()}).status, 2);
 }
 
 TEST(Tempname, WithoutAFolderTheTmpFolderIsUsed) {
@@ -54,23 +62,34 @@ TEST(Tempname, WithoutAFolderTheTmpFolderIsUsed) {
     EXPECT_TRUE(fs::equivalent(shown.parent_path(), dir.path())) << shown;
 }
 
+// The module's recorded error and the system's reason, on one line.
 TEST(Tempname, AFolderThatDoesNotExistIsExplained) {
     SKIP_UNLESS_BUILT(service::tempname);
     temp_dir dir;
     const std::string missing = (dir / "missing").string();
-    const auto r = run_brodix({"tempname", missing});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(brodix_cli::line_count(r.err), 1) << r.err;
-    EXPECT_NE(r.err.find("cannot make a temporary name in " + missing), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("A0004:0127 point 3 (tempname: the target directory cannot be entered)"), std::string::npos)
-        << r.err;
+    const std::string file = dir.write("file", "x").string();
+    const struct {
+        std::string folder;
+        const char *reason;
+    } cases[] = {{missing, "No such file or directory"}, {file, "Not a directory"}};
+    for (const auto &c : cases) {
+        for (const bool create : {false, true}) {
+            const auto r = run_brodix(create ? std::vector<std::string>{"tempname", "--create", c.folder}
+                                             : std::vector<std::string>{"tempname", c.folder});
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(brodix_cli::line_count(r.err), 1) << r.err;
+            EXPECT_NE(r.err.find("cannot make a temporary name in " + c.folder + ": " + c.reason), std::string::npos)
+                << r.err;
+            EXPECT_NE(r.err.find("A0004:0127 point 3"), std::string::npos) << r.err;
+        }
+    }
 }
 
 TEST(Tempname, CreateMakesTheFileAndPrintsItsName) {
     SKIP_UNLESS_BUILT(service::tempname);
     temp_dir dir;
-    auto r = run_brodix({"tempname", "--create", dir.path().string()});
+    auto r = run_brodix({"tempname", "--create", "--bare", dir.path().string()});
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string bare = first_line(r.out);
     EXPECT_TRUE(is_temp_name(bare)) << bare;
@@ -79,7 +98,7 @@ TEST(Tempname, CreateMakesTheFileAndPrintsItsName) {
 #if !defined(_WIN32)
     EXPECT_EQ(fs::status(dir / bare).permissions(), fs::perms::owner_read | fs::perms::owner_write);
 #endif
-    r = run_brodix({"tempname", "--create", "--full", dir.path().string()});
+    r = run_brodix({"tempname", "--create", dir.path().string()});
     ASSERT_EQ(r.status, 0) << r.err;
     const fs::path full = first_line(r.out);
     EXPECT_TRUE(fs::equivalent(full.parent_path(), dir.path())) << full;
@@ -95,8 +114,8 @@ TEST(Tempname, CreateFromTwoProcessesAtOnce) {
     constexpr int rounds = 8;
     for (int round = 0; round < rounds; ++round) {
         brodix_cli::run_result results[2];
-        std::thread other([&] { results[1] = run_brodix({"tempname", "--create", dir.path().string()}); });
-        results[0] = run_brodix({"tempname", "--create", dir.path().string()});
+        std::thread other([&] { results[1] = run_brodix({"tempname", "--create", "--bare", dir.path().string()}); });
+        results[0] = run_brodix({"tempname", "--create", "--bare", dir.path().string()});
         other.join();
         for (const auto &r : results) {
             ASSERT_EQ(r.status, 0) << r.err;
@@ -173,7 +192,9 @@ TEST(Tempname, AFailureNamesTheVariableThatNamedTheFolder) {
     brodix_cli::scoped_env temp("TEMP", missing);
     const auto r = run_brodix({"tempname"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("cannot make a temporary name in \"" + missing + "\" (named by TEMP)"), std::string::npos)
+    EXPECT_NE(
+        r.err.find("cannot make a temporary name in \"" + missing + "\" (named by TEMP): No such file or directory"),
+        std::string::npos)
         << r.err;
 }
 

@@ -1,7 +1,10 @@
 // Help texts, bad arguments and a module that cannot be loaded.
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "run_brodix.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -33,11 +36,11 @@ TEST(Usage, EachCommandHasItsOwnHelp) {
     }
 }
 
-TEST(Usage, DesHelpSaysThatThePartialBlockIsCopied) {
+TEST(Usage, DesHelpNamesTheChoicesForAPartialBlockAndTheOutput) {
     const auto r = run_brodix({"des", "--help"});
-    EXPECT_NE(r.out.find("trailing partial block"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("copied unchanged"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("BRODIX_DES_KEY"), std::string::npos) << r.out;
+    for (const char *words :
+         {"--pad", "PKCS#7", "--keep-tail", "copied unchanged", "--in-place", "standard output", "BRODIX_DES_KEY"})
+        EXPECT_NE(r.out.find(words), std::string::npos) << words << "\n" << r.out;
 }
 
 struct bad_case {
@@ -76,6 +79,8 @@ TEST(Usage, BadArgumentsGiveOneLineAndStatus2) {
         {{"des", "encrypt"}, "needs an input file"},
         {{"des", "encrypt", "a", "b", "c"}, "at most one OUT"},
         {{"des", "encrypt", "--key", "0123456789ABCDEF", "f"}, "not taken from the command line"},
+        {{"des", "encrypt", "-x", "f"}, "unknown option -x"},
+        {{"des", "encrypt", "--pad", "--keep-tail", "f"}, "--pad or --keep-tail, not both"},
         {{"des", "encrypt", "--iv", "0000000000000000", "f"}, "--iv applies to --cbc only"},
         {{"des", "encrypt", "--cbc", "--iv", "00112233", "f"}, "--iv must be 16 hex digits"},
         {{"des", "encrypt", "--cbc", "--iv", "00112233445566GG", "f"}, "--iv must be 16 hex digits"},
@@ -112,11 +117,27 @@ TEST(Usage, ABadKeyInTheEnvironmentIsAUsageError) {
 }
 
 #if !defined(_WIN32)
-// Help, version and results that cannot be written are failures of the work, not successes.
+// Help, version and results that cannot be written are failures of the work, not successes, and every command
+// says so in the same words, with the system's reason.
 TEST(Usage, AFailedWriteOfStandardOutputIsStatus1) {
-    for (const auto &args : {std::vector<std::string>{"--help"}, {"crc", "--help"}, {"--version"}, {"path"}}) {
+    brodix1d::testing::temp_dir dir;
+    const std::string digits = dir.write("digits", "12345678").string();
+    const auto listing = run_brodix({"crc", "--all", digits});
+    ASSERT_EQ(listing.status, 0) << listing.err;
+    const std::string sums = dir.write("sums", listing.out).string();
+    brodix_cli::scoped_env key("BRODIX_DES_KEY", "0123456789ABCDEF");
+    for (const auto &args : {std::vector<std::string>{"--help"},
+                             {"crc", "--help"},
+                             {"--version"},
+                             {"path"},
+                             {"info"},
+                             {"selftest"},
+                             {"crc", "--all", digits},
+                             {"crc", "--check", sums},
+                             {"tempname", dir.path().string()},
+                             {"des", "encrypt", digits}}) {
         const auto r = run_brodix(args, {}, {"", "/dev/full"});
-        EXPECT_EQ(r.status, 1) << args[0];
+        EXPECT_EQ(r.status, 1) << args[0] << " " << args.back();
         EXPECT_EQ(r.err, "brodix: cannot write standard output: No space left on device\n") << args[0];
     }
 }
@@ -136,6 +157,34 @@ TEST(Usage, AModuleThatCannotBeLoadedIsNamed) {
     EXPECT_NE(r.err.find("cannot load the module"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("no-such-module.bin"), std::string::npos) << r.err;
 }
+
+#if defined(_WIN32)
+// The Windows build speaks of Windows: no signals, no shell's 128 + N, no inodes, links or POSIX paths, and
+// examples for its command prompt.
+TEST(Usage, TheWindowsHelpSpeaksOfWindows) {
+    for (const auto &args : {std::vector<std::string>{"--help"},
+                             {"crc", "--help"},
+                             {"des", "--help"},
+                             {"tempname", "--help"},
+                             {"selftest", "--help"}}) {
+        const auto r = run_brodix(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        for (const char *words : {"signal", "SIG", "128 + N", "inode", "symbolic link", "FIFO", "/dev/", "/proc/",
+                                  "/var/tmp", "/tmp", "TMPDIR", "$("})
+            EXPECT_EQ(r.out.find(words), std::string::npos) << args[0] << ": " << words;
+    }
+    EXPECT_NE(run_brodix({"tempname", "--help"}).out.find("%TEMP%"), std::string::npos);
+    EXPECT_NE(run_brodix({"--help"}).out.find("Ctrl+C"), std::string::npos);
+}
+
+// A module that cannot be loaded is explained in the system's words, not by a bare error number.
+TEST(Usage, TheWindowsLoaderFailureIsExplainedInWords) {
+    const auto r = run_brodix({"--module", "no-such-module.bin", "info"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(std::regex_search(r.err, std::regex("no-such-module\\.bin: [A-Za-z][^(]* \\(error [0-9]+\\)")))
+        << r.err;
+}
+#endif
 
 TEST(Usage, VersionIsPrinted) {
     const auto r = run_brodix({"--version"});
