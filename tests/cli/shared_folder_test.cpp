@@ -67,7 +67,7 @@ std::map<std::string, std::string> tree_state(const fs::path &root) {
             d << "-> " << fs::read_symlink(e.path()).string();
         else if (S_ISREG(st.st_mode))
             d << read_file(e.path());
-        out[fs::relative(e.path(), root).string()] = d.str();
+        out[e.path().lexically_relative(root).string()] = d.str();
     }
     return out;
 }
