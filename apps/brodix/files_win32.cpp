@@ -1,5 +1,6 @@
 // The Windows side of files.h: scratch files and replaced output through the runtime's names.
 #if defined(_WIN32)
+#include <fcntl.h>
 #include <io.h>
 #include <process.h>
 #include <sys/stat.h>
