@@ -93,6 +93,16 @@ std::string report_name(const std::string &name) {
     return escaped;
 }
 
+#if !defined(_WIN32)
+// Whether descriptor `fd` is a pipe without a name in any folder (the system names it "pipe:[N]").
+bool anonymous_pipe(int fd) {
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    char target[64];
+    const ssize_t n = ::readlink(link.c_str(), target, sizeof target);
+    return n > 5 && std::string_view(target, static_cast<std::size_t>(n)).substr(0, 5) == "pipe:";
+}
+#endif
+
 // Whether standard input can be handed to the module by a name of its own, without a copy, when it is read
 // `reads` times: a regular file read from its start can be read again; a pipe, a FIFO or a terminal only once.
 // The name is that of the system (Windows has none, and keeps the copy).
@@ -105,6 +115,9 @@ std::optional<std::string> stdin_by_name(int reads) {
     if (kind_of(name) == file_kind::missing) return std::nullopt;
     struct stat st {};
     if (::fstat(STDIN_FILENO, &st) != 0 || S_ISSOCK(st.st_mode)) return std::nullopt;  // a socket has no name
+    // A named FIFO reopened waits for a writer, which may be gone for good: it is read through the copy.  A pipe
+    // reopened reads on from the same data whether its writer is there or not.
+    if (S_ISFIFO(st.st_mode) && !anonymous_pipe(STDIN_FILENO)) return std::nullopt;
     if (S_ISREG(st.st_mode)) {
         if (::lseek(STDIN_FILENO, 0, SEEK_CUR) != 0) return std::nullopt;  // reopened, it would start over
     } else if (reads != 1) {

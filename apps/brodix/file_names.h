@@ -5,6 +5,10 @@
 #include <optional>
 #include <string>
 
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
+
 namespace brodix {
 
 // A name that stands for an open descriptor: /dev/stdin, /dev/stdout, /dev/stderr, /dev/fd/N,
@@ -21,5 +25,30 @@ std::optional<descriptor_name> descriptor_named(const std::string &path);
 // else the last link's target, which need not exist (a dangling link).  A link's relative target is taken
 // from the link's own folder.  A chain that does not end (a loop) gives `path`.
 std::string link_chain_end(const std::string &path);
+
+#if !defined(_WIN32)
+// The rules of the system's link and file protections at their strictest, whatever their setting.  A shared
+// folder is one where others may create entries but only an entry's owner (or the folder's) may remove it: a
+// sticky folder writable by everyone (for links) or by its group or everyone (for files).  There a link is
+// followed, and an existing file written, only when it belongs to the caller or to the folder's owner.
+bool may_follow_link(const struct stat &folder, const struct stat &link);
+bool may_write_existing(const struct stat &folder, const struct stat &file);
+
+// The entry of an open folder that a name given for writing stands for: each folder on the way is opened from
+// the one before without following a link (O_NOFOLLOW), and each link on the way, the name's own included, is
+// read through its folder (readlinkat) and followed only where may_follow_link() allows.  A name looked at is
+// thus the name used, whatever is swapped afterwards.
+struct folder_entry {
+    int folder = -1;  // the entry's folder, open; the caller closes it
+    struct stat folder_info {};
+    std::string name;  // the entry's name in the folder (no slash)
+    bool exists = false;
+    struct stat info {};  // the entry itself (never a link), when it exists
+};
+
+// Throws failure "cannot write `shown`: ..." for a link refused, a loop, a folder on the way that is missing or
+// cannot be searched, and a name that stands for a folder.
+folder_entry resolve_for_writing(const std::string &path, const std::string &shown);
+#endif
 
 }  // namespace brodix

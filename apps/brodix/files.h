@@ -14,6 +14,12 @@ namespace brodix {
 // Switches standard input and output to binary transfer (they carry file contents, not text).
 void binary_std_streams();
 
+#if !defined(_WIN32)
+// A stream on a copy of descriptor `fd` of this process: it goes on from the descriptor's position, with its
+// flags (an append stays an append).  Null with errno set when the descriptor is not open.
+std::FILE *descriptor_stream(int fd, const char *mode);
+#endif
+
 // The system's reason for the last failure (strerror of errno).
 std::string system_reason();
 
@@ -50,19 +56,34 @@ private:
 };
 
 // A new file of a unique name in `dir`, removed again when the object ends, or when the process is interrupted,
-// unless keep() was called.  Failures name `shown`, the file that the user asked for.
+// unless keep() was called.  Failures name `shown`, the file that the user asked for.  On POSIX systems the file
+// is created with mode 0600 (whatever the umask), never follows a link, and is reached through an open
+// descriptor of its folder from then on.
 class scratch_file {
 public:
     scratch_file(const std::string &dir, const std::string &shown);
+#if !defined(_WIN32)
+    // The same in the open folder `folder` (brodix keeps a copy of the descriptor), which `dir` names.
+    scratch_file(int folder, const std::string &dir, const std::string &shown);
+#endif
     scratch_file(const scratch_file &) = delete;
     scratch_file &operator=(const scratch_file &) = delete;
     ~scratch_file();
 
     const std::string &path() const { return path_; }
     void write(const void *buf, std::size_t n);
-    // Before close(): gives the file the owner, group and mode of `original` where the system allows (POSIX),
-    // or the permissions of a new file when `original` does not exist.
+#if defined(_WIN32)
+    // Before close(): gives the file the permissions of `original`, or those of a new file when `original` does
+    // not exist.
     void take_attributes_of(const std::string &original);
+#else
+    // Flushes the contents to the disk; the file stays open.  Throws failure when that fails.
+    void sync();
+    // The open file, its folder and its name there.
+    int descriptor() const;
+    int folder() const { return folder_; }
+    const std::string &name() const { return name_; }
+#endif
     // Flushes the contents to the disk and closes the stream; throws failure when that fails.
     void close();
     void keep();
@@ -75,6 +96,11 @@ private:
     std::FILE *stream_ = nullptr;
     int slot_ = -1;
     bool keep_ = false;
+#if !defined(_WIN32)
+    void create_in(const std::string &dir);
+    int folder_ = -1;   // a descriptor of the folder, owned
+    std::string name_;  // the file's name in it
+#endif
 };
 
 // Copies standard input into a scratch file in the system's temporary folder.
@@ -100,6 +126,15 @@ std::string temp_folder();
 // dangles).  Any other target (a device, a FIFO, a socket, a link to one) and any name that stands for a
 // descriptor (/dev/stdout, /proc/self/fd/N, a link to one) is written in place as a stream and never
 // replaced.  The target "-" is standard output.
+//
+// On POSIX systems every name is resolved once, one folder at a time, relative to open folders (so that a name
+// swapped after it was looked at changes nothing), and in a folder that others may write and only the owner of
+// an entry may remove (a sticky folder writable by its group or by everyone):
+// - a link is followed only when it belongs to the caller or to the folder's owner;
+// - an existing target is written only when it belongs to the caller or to the folder's owner;
+// - the new file has no permission for anyone but its owner until it has replaced the target (then it takes
+//   the target's mode), so that it is never more readable than the file it replaces, whether the replacement
+//   succeeds or fails.
 class replacing_output {
 public:
     explicit replacing_output(const std::string &target);
@@ -118,6 +153,11 @@ private:
     std::unique_ptr<scratch_file> file_;  // null when writing a stream
     std::FILE *stream_ = nullptr;         // standard output or the target opened in place
     bool owned_ = false;                  // stream_ is to be closed
+    void commit_stream();                 // commit() of a stream
+#if !defined(_WIN32)
+    int folder_ = -1;   // the target's folder, open (owned)
+    std::string name_;  // the target's name in it
+#endif
 };
 
 }  // namespace brodix

@@ -26,6 +26,7 @@ enum slot_state : int { slot_free = 0, slot_writing = 1, slot_published = 2 };
 
 struct slot {
     std::atomic<int> state{slot_free};
+    int folder = -1;  // POSIX: the open folder that `path` is relative to, or -1 for an absolute path
     char path[path_capacity] = {};
 };
 
@@ -35,7 +36,32 @@ static_assert(std::atomic<int>::is_always_lock_free, "the signal handler reads t
 #if defined(_WIN32)
 constexpr int handled[] = {SIGINT, SIGTERM, SIGBREAK};
 #else
-constexpr int handled[] = {SIGINT, SIGTERM, SIGHUP, SIGXFSZ, SIGPIPE};
+// Every signal that another process (or the system, on a limit) may send and whose default action ends the
+// process; the real-time signals are added at run time.  The faults that a program raises on itself (SIGSEGV,
+// SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP, SIGSYS) are left to their default action.
+constexpr int handled[] = {
+    SIGINT,    SIGTERM, SIGHUP, SIGXFSZ, SIGPIPE, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+#if defined(SIGPOLL)
+    SIGPOLL,
+#endif
+#if defined(SIGPWR)
+    SIGPWR,
+#endif
+#if defined(SIGSTKFLT)
+    SIGSTKFLT,
+#endif
+};
+
+// The handled signals with the real-time ones.
+sigset_t handled_set() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int sig : handled) sigaddset(&set, sig);
+#if defined(SIGRTMIN) && defined(SIGRTMAX)
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigaddset(&set, sig);
+#endif
+    return set;
+}
 #endif
 
 void remove_published() {
@@ -44,7 +70,10 @@ void remove_published() {
 #if defined(_WIN32)
         _unlink(s.path);
 #else
-        ::unlink(s.path);
+        if (s.folder >= 0)
+            ::unlinkat(s.folder, s.path, 0);
+        else
+            ::unlink(s.path);
 #endif
     }
 }
@@ -79,7 +108,9 @@ void install_interrupt_cleanup() {
     struct sigaction action {};
     action.sa_handler = on_interrupt;
     sigfillset(&action.sa_mask);  // one handler at a time: a second signal waits until the first has ended
-    for (const int sig : handled) {
+    const sigset_t set = handled_set();
+    for (int sig = 1; sig < NSIG; ++sig) {
+        if (sigismember(&set, sig) != 1) continue;
         // A signal that the caller ignores (nohup, a shell's background job) stays ignored.
         struct sigaction old {};
         if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
@@ -88,17 +119,26 @@ void install_interrupt_cleanup() {
 #endif
 }
 
-int remember_scratch(const std::string &absolute_path) {
-    if (absolute_path.size() >= path_capacity) return -1;
+namespace {
+int remember(int folder, const std::string &path) {
+    if (path.size() >= path_capacity) return -1;
     for (int i = 0; i < slot_count; ++i) {
         int expected = slot_free;
         if (!slots[i].state.compare_exchange_strong(expected, slot_writing, std::memory_order_acquire)) continue;
-        std::memcpy(slots[i].path, absolute_path.c_str(), absolute_path.size() + 1);
+        slots[i].folder = folder;
+        std::memcpy(slots[i].path, path.c_str(), path.size() + 1);
         slots[i].state.store(slot_published, std::memory_order_release);
         return i;
     }
     return -1;
 }
+}  // namespace
+
+int remember_scratch(const std::string &absolute_path) { return remember(-1, absolute_path); }
+
+#if !defined(_WIN32)
+int remember_scratch(int folder, const std::string &name) { return remember(folder, name); }
+#endif
 
 void forget_scratch(int slot) {
     if (slot >= 0 && slot < slot_count) slots[slot].state.store(slot_free, std::memory_order_release);
@@ -119,9 +159,7 @@ void let_own_write_signals_through() {
 }
 
 interrupts_held::interrupts_held() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (const int sig : handled) sigaddset(&set, sig);
+    const sigset_t set = handled_set();
     pthread_sigmask(SIG_BLOCK, &set, &old_);
 }
 

@@ -1,6 +1,8 @@
-// Scratch files that must not outlive an interruption: while a scratch file is registered here, SIGINT, SIGTERM,
-// SIGHUP, SIGXFSZ and SIGPIPE (Windows: SIGINT, SIGTERM, SIGBREAK) remove it, and the process then ends by the
-// signal itself (its default action), so that the parent sees what ended it.
+// Scratch files that must not outlive an interruption: while a scratch file is registered here, every signal
+// whose default action ends the process and that comes from outside it (SIGINT, SIGTERM, SIGHUP, SIGQUIT,
+// SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGPIPE, SIGPOLL, SIGPWR, SIGSTKFLT and the
+// real-time signals; Windows: SIGINT, SIGTERM, SIGBREAK) removes it, and the process then ends by the signal
+// itself (its default action), so that the parent sees what ended it.
 #pragma once
 
 #include <string>
@@ -17,6 +19,11 @@ void install_interrupt_cleanup();
 // Registers an absolute path to remove on interruption; returns a slot for forget(), or -1 when every slot is
 // taken (the file is then removed only on an orderly end).
 int remember_scratch(const std::string &absolute_path);
+#if !defined(_WIN32)
+// The same for the entry `name` of an open folder, removed relative to that folder (which must stay open while
+// the entry is registered).
+int remember_scratch(int folder, const std::string &name);
+#endif
 
 // The file is gone or kept: an interruption no longer removes it.
 void forget_scratch(int slot);

@@ -1,6 +1,6 @@
-// brodix interrupted half way: SIGINT, SIGTERM, SIGHUP and SIGXFSZ (sent, and raised by a file size limit) remove
-// every scratch file, leave the original as it was, and end the process by the signal itself, as the parent
-// sees it.  SIGKILL, which no program can catch, leaves the original whole (old or new), never a mixture.
+// brodix interrupted half way: every signal whose default action ends it (sent, and SIGXFSZ raised by a file size
+// limit) removes every scratch file, leaves the original as it was, and ends the process by the signal itself, as
+// the parent sees it.  SIGKILL, which no program can catch, leaves the original whole (old or new), never a mixture.
 #include <gtest/gtest.h>
 
 #if !defined(_WIN32)
@@ -81,6 +81,8 @@ pid_t start_brodix(const std::vector<std::string> &args, const std::string &in =
             const rlimit limit{*file_size_limit, *file_size_limit};
             setrlimit(RLIMIT_FSIZE, &limit);
         }
+        const rlimit no_core{0, 0};  // SIGQUIT and SIGXCPU dump no core
+        setrlimit(RLIMIT_CORE, &no_core);
         std::vector<char *> v;
         for (const std::string &a : argv) v.push_back(const_cast<char *>(a.c_str()));
         v.push_back(nullptr);
@@ -133,10 +135,13 @@ protected:
     scoped_env key_{"BRODIX_DES_KEY", "0123456789ABCDEF"};
 };
 
+// Every signal whose default action ends the process and that may come from outside it.
 TEST_F(Interrupt, DesHalfWayThroughALargeFileLeavesNoScratchFileAndTheOriginal) {
     const fs::path big = dir_ / "big";
     write_big_file(big);
-    for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGXFSZ}) {
+    const int rt = SIGRTMIN + 1;
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGXFSZ, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+                          SIGXCPU, SIGPOLL, SIGPWR, rt}) {
         const pid_t pid = start_brodix({"des", "encrypt", "--quiet", "--in-place", big.string()});
         ASSERT_TRUE(wait_for_scratch(pid, dir_.path(), big_size / 2)) << "brodix ended before half way, signal " << sig;
         ::kill(pid, sig);
@@ -178,12 +183,13 @@ TEST_F(Interrupt, CrcWhileCopyingStandardInputLeavesNoCopy) {
 // the size of the scratch file, not by time.
 TEST_F(Interrupt, SigkillAtAnyMomentLeavesTheWholeOldOrTheWholeNewFile) {
 #if defined(BRODIX1D_TEST_SANITIZED)
-    constexpr std::uintmax_t size = 8ull << 20;  // a sanitized brodix is slow enough for the kills to land inside
+    constexpr std::size_t size = std::size_t{8}
+                                 << 20;  // a sanitized brodix is slow enough for the kills to land inside
 #else
-    constexpr std::uintmax_t size = 64ull << 20;
+    constexpr std::size_t size = std::size_t{64} << 20;
 #endif
     std::string old_text(size, '\0');
-    for (std::uint64_t i = 0; i < size; i += 8) std::memcpy(&old_text[i], &i, 8);
+    for (std::uint64_t i = 0; i < size; i += 8) std::memcpy(&old_text[static_cast<std::size_t>(i)], &i, 8);
     const fs::path file = dir_.write("file", old_text);
     const fs::path reference = dir_ / "reference";
     {

@@ -1,0 +1,59 @@
+/* Preloaded into brodix by the shared-folder tests: notes the mode that a scratch file of brodix has at the
+ * moment it is renamed or removed, the last moments that anyone could open it under its own name, in the file
+ * that BRODIX_TEST_SCRATCH_LOG names, one line "rename MODE" or "remove MODE" (octal) each. */
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+static void note(const char *what, int folder, const char *name) {
+    const char *log = getenv("BRODIX_TEST_SCRATCH_LOG");
+    const char *base = strrchr(name, '/');
+    base = base ? base + 1 : name;
+    if (log == NULL || strncmp(base, ".brodix-", 8) != 0) return;
+    struct stat st;
+    if (fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return;
+    const int fd = open(log, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    char line[64];
+    const int n = snprintf(line, sizeof line, "%s %o\n", what, (unsigned)(st.st_mode & 07777));
+    if (n > 0) (void)!write(fd, line, (size_t)n);
+    close(fd);
+}
+
+#define NEXT(name, type) ((type)dlsym(RTLD_NEXT, name))
+
+int rename(const char *from, const char *to) {
+    note("rename", AT_FDCWD, from);
+    return NEXT("rename", int (*)(const char *, const char *))(from, to);
+}
+
+int renameat(int from_folder, const char *from, int to_folder, const char *to) {
+    note("rename", from_folder, from);
+    return NEXT("renameat", int (*)(int, const char *, int, const char *))(from_folder, from, to_folder, to);
+}
+
+int renameat2(int from_folder, const char *from, int to_folder, const char *to, unsigned flags) {
+    note("rename", from_folder, from);
+    return NEXT("renameat2", int (*)(int, const char *, int, const char *, unsigned))(from_folder, from, to_folder, to,
+                                                                                      flags);
+}
+
+int unlink(const char *name) {
+    note("remove", AT_FDCWD, name);
+    return NEXT("unlink", int (*)(const char *))(name);
+}
+
+int unlinkat(int folder, const char *name, int flags) {
+    note("remove", folder, name);
+    return NEXT("unlinkat", int (*)(int, const char *, int))(folder, name, flags);
+}
+
+int remove(const char *name) {
+    note("remove", AT_FDCWD, name);
+    return NEXT("remove", int (*)(const char *))(name);
+}
