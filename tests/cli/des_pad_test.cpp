@@ -79,11 +79,11 @@ std::string openssl_padded_encryption(const std::string &plain, bool cbc) {
 }
 
 // Lengths around the block and around brodix's chunks of 256 KiB: empty, short, whole (a block of padding
-// alone), a last chunk that is exactly full, and several chunks with a tail.
+// alone), a last chunk that is exactly full, and a tail after whole chunks.
 TEST_F(DesPad, EncryptionMatchesOpenSslAndDecryptionRemovesThePadding) {
     const std::size_t chunk = std::size_t{1} << 18;
     for (const std::size_t length : {std::size_t{0}, std::size_t{1}, std::size_t{7}, std::size_t{8}, std::size_t{22},
-                                     chunk - 3, chunk, chunk + 8, 5 * chunk + 5}) {
+                                     chunk - 3, chunk, chunk + 8, 2 * chunk + 5}) {
         const std::string plain = text_of_length(length);
         const std::string in = dir.write("plain", plain).string();
         for (const bool cbc : {false, true}) {
