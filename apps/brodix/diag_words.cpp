@@ -21,7 +21,8 @@ constexpr tag_name tag_names[] = {
     {"A0003:0046", "chdir_path"},    {"A0003:0047", "get_cwd"},         {"A0003:0286", "is_odd"},
     {"A0004:0110", "crc16_msb_inv"}, {"A0004:0111", "crc32_msb_inv"},   {"A0004:0125", "file_crc"},
     {"A0004:0127", "tempname"},      {"A0004:0128", "tempname_env"},    {"A0004:0130", "set_drive_dir"},
-    {"A0004:0131", "drive_curdir"},  {"A0004:0132", "drive_cwd"},
+    {"A0004:0131", "drive_curdir"},  {"A0004:0132", "drive_cwd"},       {"A0000:0000", "lib"},
+    {"A0000:0001", "handshake"},     {"A0000:0002", "module name"},     {"A0000:32768", "cipher"},
 };
 
 struct point_meaning {
@@ -32,6 +33,14 @@ struct point_meaning {
 
 // Every error point that the module records.
 constexpr point_meaning point_meanings[] = {
+    {"A0000:0000", 1, "no request (a null pointer)"},
+    {"A0000:0001", 1, "no argument (a null pointer)"},
+    {"A0000:0002", 1, "no buffer for the name (a null pointer)"},
+    {"A0000:0002", 2, "the module's name does not fit the buffer"},
+    {"A0000:32768", 1, "no argument record (a null pointer)"},
+    {"A0000:32768", 2, "no key (a null pointer)"},
+    {"A0000:32768", 3, "no buffer for the blocks (a null pointer)"},
+    {"A0000:32768", 4, "no initial vector for CBC (a null pointer)"},
     {"A0003:0038", 1, "the full path cannot be formed"},
     {"A0003:0040", 1, "no source text"},
     {"A0003:0040", 2, "no suffix"},
@@ -43,6 +52,8 @@ constexpr point_meaning point_meanings[] = {
     {"A0003:0047", 1, "the current directory cannot be read"},
     {"A0004:0125", 1, "the file cannot be opened"},
     {"A0004:0125", 2, "the checksum calculation failed"},
+    {"A0004:0125", 3, "no argument record (a null pointer)"},
+    {"A0004:0125", 4, "no place for the result (a null pointer)"},
     {"A0004:0127", 1, "the current directory cannot be saved"},
     {"A0004:0127", 2, "the directory of the target's drive cannot be saved (or the directory has no drive)"},
     {"A0004:0127", 3, "the target directory cannot be entered"},
@@ -50,8 +61,12 @@ constexpr point_meaning point_meanings[] = {
     {"A0004:0127", 5, "the full path of the name cannot be formed"},
     {"A0004:0127", 6, "the previous current directory cannot be restored"},
     {"A0004:0127", 7, "the directory of the target's drive cannot be restored"},
+    {"A0004:0127", 8, "no argument record (a null pointer)"},
+    {"A0004:0127", 9, "no buffer for the name (a null pointer)"},
     {"A0004:0128", 1, "the current directory cannot be read (neither TMP nor TEMP is set)"},
     {"A0004:0128", 2, "no temporary name could be made in the chosen directory"},
+    {"A0004:0128", 3, "no argument record (a null pointer)"},
+    {"A0004:0128", 4, "no buffer for the name (a null pointer)"},
     {"A0004:0130", 1, "the current directory cannot be saved"},
     {"A0004:0130", 2, "the directory cannot be entered"},
     {"A0004:0130", 3, "the saved directory cannot be entered again"},
