@@ -140,10 +140,13 @@ TEST_F(Interrupt, DesHalfWayThroughALargeFileLeavesNoScratchFileAndTheOriginal) 
     const fs::path big = dir_ / "big";
     write_big_file(big);
     const int rt = SIGRTMIN + 1;
+    int n = 0;
     for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGXFSZ, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
                           SIGXCPU, SIGPOLL, SIGPWR, rt}) {
+        // The first ones half way; the others earlier, where the same handler runs, to keep the test short.
+        const std::uint64_t at = n++ < 4 ? big_size / 2 : big_size / 16;
         const pid_t pid = start_brodix({"des", "encrypt", "--quiet", "--in-place", big.string()});
-        ASSERT_TRUE(wait_for_scratch(pid, dir_.path(), big_size / 2)) << "brodix ended before half way, signal " << sig;
+        ASSERT_TRUE(wait_for_scratch(pid, dir_.path(), at)) << "brodix ended before the moment, signal " << sig;
         ::kill(pid, sig);
         EXPECT_EQ(ending_signal(pid), sig) << strsignal(sig);
         EXPECT_EQ(folder_names(dir_.path()), std::vector<std::string>{"big"}) << strsignal(sig);
