@@ -57,11 +57,18 @@ std::uint32_t reference(const mode_case &m, bytes d) {
     const std::uint32_t top = 1u << (m.width - 1);
     if (m.inverted)
         for (std::size_t i = 0; i < d.size() && i < 2; ++i) d[i] = static_cast<unsigned char>(~d[i]);
+    // A byte's eight steps, worked out bit by bit once for each value that the register's top byte can take
+    // (the bits below the top byte reach the top only after the eight steps, so they just move up).
+    std::uint32_t step[256];
+    for (std::uint32_t v = 0; v < 256; ++v) {
+        std::uint32_t r = v << (m.width - 8);
+        for (int b = 0; b < 8; ++b) r = ((r & top) ? (r << 1) ^ poly : r << 1) & mask;
+        step[v] = r;
+    }
     std::uint32_t reg = 0;
     for (unsigned char c : d) {
         const std::uint32_t in = m.reflected ? reflect(c, 8) : c;
-        reg ^= in << (m.width - 8);
-        for (int b = 0; b < 8; ++b) reg = ((reg & top) ? (reg << 1) ^ poly : reg << 1) & mask;
+        reg = ((reg << 8) & mask) ^ step[((reg >> (m.width - 8)) ^ in) & 0xFFu];
     }
     if (m.reflected) reg = reflect(reg, m.width);
     return m.inverted ? reg ^ mask : reg;
