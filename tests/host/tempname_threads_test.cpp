@@ -63,7 +63,9 @@ TEST_F(TempnameThreads, OtherThreadsKeepTheirCurrentFolder) {
         others.emplace_back([&, w] {
             const std::string probe = "probe" + std::to_string(w) + ".txt";
             for (int i = 0; i < max_rounds && (naming || i == 0); ++i) {
-                const std::string name = "w" + std::to_string(w) + "-" + std::to_string(i) + ".txt";
+                // Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) on a literal joined to a string.
+                std::string name = "w";
+                name.append(std::to_string(w)).append("-").append(std::to_string(i)).append(".txt");
                 if (std::FILE *f = std::fopen(name.c_str(), "wb")) {
                     std::fputs("x", f);
                     std::fclose(f);
