@@ -11,3 +11,19 @@ if(CMAKE_CROSSCOMPILING)
 else()
   find_package(GTest REQUIRED)
 endif()
+
+# brodix_test_program(TARGET): what every test program gets.  With BRODIX1D_QUICK_TEST_BUILD the program's own
+# sources are compiled without optimisation (line tables only) and with GoogleTest's header precompiled, which
+# halves the build of the test programs; the module and the libraries they test keep the build type's flags.
+function(brodix_test_program target)
+  brodix_warnings(${target})
+  if(NOT BRODIX1D_QUICK_TEST_BUILD)
+    return()
+  endif()
+  if(MSVC)
+    target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:/Od>)
+  else()
+    target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-O0 -g1>)
+  endif()
+  target_precompile_headers(${target} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:<gtest/gtest.h$<ANGLE-R>>")
+endfunction()
