@@ -12,10 +12,12 @@ else()
   find_package(GTest REQUIRED)
 endif()
 
-# brodix_test_program(TARGET): what every test program gets.  With BRODIX1D_QUICK_TEST_BUILD the program's own
-# sources are compiled without optimisation (line tables only) and with GoogleTest's header precompiled, which
-# halves the build of the test programs; the module and the libraries they test keep the build type's flags.
+# brodix_test_program(TARGET [PCH_FROM OTHER]): what every test program gets.  With BRODIX1D_QUICK_TEST_BUILD the
+# program's own sources are compiled without optimisation (line tables only) and with GoogleTest's header
+# precompiled, which cuts the build of the test programs to a third; the module and the libraries they test keep
+# the build type's flags.  PCH_FROM takes the precompiled header of a test program built with the same flags.
 function(brodix_test_program target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "PCH_FROM" "")
   brodix_warnings(${target})
   if(NOT BRODIX1D_QUICK_TEST_BUILD)
     return()
@@ -25,5 +27,9 @@ function(brodix_test_program target)
   else()
     target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-O0 -g1>)
   endif()
-  target_precompile_headers(${target} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:<gtest/gtest.h$<ANGLE-R>>")
+  if(arg_PCH_FROM)
+    target_precompile_headers(${target} REUSE_FROM ${arg_PCH_FROM})
+  else()
+    target_precompile_headers(${target} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:<gtest/gtest.h$<ANGLE-R>>")
+  endif()
 endfunction()

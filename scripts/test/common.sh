@@ -135,12 +135,13 @@ build_preset() {
     return 1
 }
 
-# Runs ctest on a preset's build folder (extra arguments are passed on) and reports the counts.
+# Runs ctest on a preset's build folder, as many test programs at once as build jobs (extra arguments are
+# passed on), and reports the counts.
 run_tests() {
     local target="$1" start="$2"
     shift 2
     local log="build/$target.test.log"
-    ctest --test-dir "build/$target" -V --timeout 900 "$@" </dev/null >"$log" 2>&1
+    ctest --test-dir "build/$target" -V -j "$jobs" --timeout 900 "$@" </dev/null >"$log" 2>&1
     local rc=$?
     read -r pass fail skip < <(count_log "$log")
     if [ "$rc" -ne 0 ] && [ "$fail" -eq 0 ]; then fail=1; fi

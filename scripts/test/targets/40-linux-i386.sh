@@ -11,7 +11,7 @@ target_linux_i386() {
         return
     fi
     local log="build/$target.test.log"
-    ctest --test-dir "build/$target" -V --timeout 900 -L 'host|forms' </dev/null >"$log" 2>&1
+    ctest --test-dir "build/$target" -V -j "$jobs" --timeout 900 -L 'host|forms' </dev/null >"$log" 2>&1
     local rc=$? pass fail skip
     read -r pass fail skip < <(count_log "$log")
     if [ "$rc" -ne 0 ] && [ "$fail" -eq 0 ]; then fail=1; fi
