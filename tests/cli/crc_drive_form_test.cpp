@@ -5,27 +5,17 @@
 #include <filesystem>
 #include <string>
 
+#include "drive_form.h"
 #include "run_brodix.h"
 #include "service_probe.h"
 #include "temp_dir.h"
 
 namespace {
 
+using brodix1d::testing::drive_form;
 using brodix1d::testing::temp_dir;
 using brodix_cli::run_brodix;
 using brodix_cli::service;
-
-// The name of an existing file in drive form.
-std::string drive_form(const std::filesystem::path &p) {
-#if defined(_WIN32)
-    return p.string();
-#else
-    std::string s = "C:" + std::filesystem::canonical(p).string();
-    for (char &c : s)
-        if (c == '/') c = '\\';
-    return s;
-#endif
-}
 
 TEST(CrcDriveForm, ChecksumsTheFileTheDriveFormNames) {
     SKIP_UNLESS_BUILT(service::file_crc);

@@ -20,6 +20,7 @@
 #include <windows.h>
 #endif
 
+#include "drive_form.h"
 #include "module_session.h"
 #include "temp_dir.h"
 
@@ -49,19 +50,6 @@ inline void set_variable(const char *name, const std::optional<std::string> &val
         setenv(name, value->c_str(), 1);
     else
         unsetenv(name);
-#endif
-}
-
-// The drive form in which the module reports an existing directory: the path itself on Windows, the drive C:
-// (the root) with backslashes on POSIX systems.
-inline std::string drive_form(const std::filesystem::path &p) {
-#if defined(_WIN32)
-    return p.string();
-#else
-    std::string s = "C:" + std::filesystem::canonical(p).string();
-    for (char &c : s)
-        if (c == '/') c = '\\';
-    return s;
 #endif
 }
 

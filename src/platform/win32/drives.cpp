@@ -11,13 +11,22 @@ namespace {
 
 constexpr std::size_t drive_dir_max = 256;
 
+// A drive is present when the system lists it and its root is a root directory.  The list is asked once
+// (GetLogicalDrives) and only the letters on it are probed: an unlisted letter has no root anyway, and each probe
+// may wait on a network drive, so probing all 26 letters on every change of drive would cost 26 such waits.
+bool root_present(int drive) noexcept {
+    const char root[4] = {static_cast<char>('A' + drive), ':', '\\', '\0'};
+    const UINT type = GetDriveTypeA(root);
+    return type != DRIVE_UNKNOWN && type != DRIVE_NO_ROOT_DIR;
+}
+
+bool listed(DWORD drives, int drive) noexcept { return (drives >> drive & 1u) != 0; }
+
 int present_count() noexcept {
+    const DWORD drives = GetLogicalDrives();
     int n = 0;
-    for (int d = 0; d < drive_letters; ++d) {
-        const char root[4] = {static_cast<char>('A' + d), ':', '\\', '\0'};
-        const UINT type = GetDriveTypeA(root);
-        if (type != DRIVE_UNKNOWN && type != DRIVE_NO_ROOT_DIR) ++n;
-    }
+    for (int d = 0; d < drive_letters; ++d)
+        if (listed(drives, d) && root_present(d)) ++n;
     return n;
 }
 
@@ -47,15 +56,12 @@ int set_current_drive(int drive) noexcept {
 }
 
 bool drive_present(int drive) noexcept {
-    if (drive < 0 || drive >= drive_letters) return false;
-    const char root[4] = {static_cast<char>('A' + drive), ':', '\\', '\0'};
-    const UINT type = GetDriveTypeA(root);
-    return type != DRIVE_UNKNOWN && type != DRIVE_NO_ROOT_DIR;
+    return drive >= 0 && drive < drive_letters && listed(GetLogicalDrives(), drive) && root_present(drive);
 }
 
 bool drive_directory(int drive, char *out, std::size_t size) noexcept {
     const int d = drive == 0 ? current_drive() : drive - 1;
-    if (out == nullptr || d < 0 || d >= drive_letters || (GetLogicalDrives() & (1UL << d)) == 0) return false;
+    if (out == nullptr || d < 0 || d >= drive_letters || !listed(GetLogicalDrives(), d)) return false;
     const char spec[3] = {static_cast<char>('A' + d), ':', '\0'};
     char full[MAX_PATH + 1];
     const DWORD n = GetFullPathNameA(spec, sizeof full, full, nullptr);
