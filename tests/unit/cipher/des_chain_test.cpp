@@ -52,11 +52,34 @@ std::string name_of(des_chain_form form) {
     }
 }
 
+// Whether this build carries the form: the vector and BMI2 forms only where the header says so.
+bool built(des_chain_form form) {
+    switch (form) {
+        case des_chain_form::bmi2:
+        case des_chain_form::multiply:
+            return BRODIX1D_DES_CHAIN_BMI2 != 0;
+        case des_chain_form::avx2:
+        case des_chain_form::avx512:
+            return BRODIX1D_DES_CHAIN_AVX != 0;
+        default:
+            return true;
+    }
+}
+
+// "Not built" (only where the target leaves the form out) is told apart from "not on this processor"; every
+// x86-64 build must carry every form.
 class DesChain : public ::testing::TestWithParam<des_chain_form> {
 protected:
     void SetUp() override {
-        if (!des_chain_available(GetParam())) GTEST_SKIP() << "form not in this build or on this processor";
-        des_chain_force(GetParam());
+        const des_chain_form form = GetParam();
+        if (!built(form)) {
+#if defined(__x86_64__) || defined(_M_X64)
+            FAIL() << name_of(form) << " is not built, but every x86-64 build must have it";
+#endif
+            GTEST_SKIP() << name_of(form) << " not built for this target";
+        }
+        if (!des_chain_available(form)) GTEST_SKIP() << name_of(form) << " not on this processor";
+        des_chain_force(form);
     }
     void TearDown() override { des_chain_force(des_chain_form::automatic); }
 };
