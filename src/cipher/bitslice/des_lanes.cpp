@@ -25,9 +25,15 @@ constexpr std::size_t avx2_short_run = 16;
 
 // Where no vector short-run form is usable, runs of up to this many blocks go through the scalar short-run form,
 // one chain per block, eight interleaved: a 128-lane SSE2 batch costs as much for one block as for all of them
-// (des_bench's des/form runs with AVX2 switched off, x86-64: one block 0.19 us against 1.7 us, eight 1.1 us
-// against 1.8, sixteen 2.1 us against 2.0; the 32-bit builds' rotating round is slower, eight 1.4 us).
+// (des_bench's des/form runs with AVX2 switched off, x86-64: one block 0.19 us against 1.7 us, eight 1.0-1.2 us
+// against 1.7-1.8, twelve 1.5-1.8 us against 1.8, sixteen 1.9-2.6 us against 1.8; the 32-bit builds' rotating
+// round is slower, eight 1.4 us).  On x86-64 this matters where there is SSE2 but no SSSE3; with SSSE3 the
+// scalar form keeps only the shortest runs (below).
+#if defined(__x86_64__)
+constexpr std::size_t scalar_short_run = 12;
+#else
 constexpr std::size_t scalar_short_run = 8;
+#endif
 
 #if BRODIX1D_DES_SSSE3_SHORT
 // With SSSE3, runs longer than scalar_before_ssse3 blocks go to its byte-sliced form, sixteen blocks a batch, up
