@@ -45,8 +45,9 @@ constexpr std::size_t scalar_before_ssse3 = 3;
 constexpr std::size_t ssse3_short_run = 32;
 #endif
 
-// Narrowest first; of two forms of one width, the one preferred for short runs first.  The scalar short-run form
-// is never the widest: it serves short runs only, and only without a vector short-run form (choose).
+// Narrowest first; of two forms of one width, the one preferred for short runs first.  The scalar and SSSE3
+// short-run forms are never the widest: they serve short runs only, and only without a vector short-run form
+// (choose).
 constexpr form_entry forms[] = {
     {des_lanes::portable, 64, des_form::ecb_portable, des_form::cbc_decrypt_portable},
     {des_lanes::scalar_short, scalar_short_run, des_form::ecb_scalar_short, des_form::cbc_decrypt_scalar_short},
