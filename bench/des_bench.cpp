@@ -144,9 +144,10 @@ void register_all() {
         }
     }
     const std::pair<const char *, brodix1d::des_lanes> forms[] = {
-        {"short", brodix1d::des_lanes::avx512_short},    {"batch128", brodix1d::des_lanes::avx512_128},
-        {"avx2_short", brodix1d::des_lanes::avx2_short}, {"avx2_batch", brodix1d::des_lanes::avx2},
-        {"sse2_batch", brodix1d::des_lanes::sse2},       {"scalar_short", brodix1d::des_lanes::scalar_short}};
+        {"short", brodix1d::des_lanes::avx512_short},     {"batch128", brodix1d::des_lanes::avx512_128},
+        {"avx2_short", brodix1d::des_lanes::avx2_short},  {"avx2_batch", brodix1d::des_lanes::avx2},
+        {"sse2_batch", brodix1d::des_lanes::sse2},        {"scalar_short", brodix1d::des_lanes::scalar_short},
+        {"ssse3_short", brodix1d::des_lanes::ssse3_short}};
     for (const brodix1d::des_chain_form f :
          {brodix1d::des_chain_form::scalar, brodix1d::des_chain_form::bmi2, brodix1d::des_chain_form::avx2,
           brodix1d::des_chain_form::avx512, brodix1d::des_chain_form::multiply}) {
@@ -156,7 +157,7 @@ void register_all() {
     }
     for (const auto &[name, which] : forms) {
         if (!brodix1d::des_lanes_available(which)) continue;
-        for (const std::int64_t blocks : {1, 8, 16, 24, 32, 48, 64})
+        for (const std::int64_t blocks : {1, 2, 4, 8, 12, 16, 24, 32, 48, 64})
             benchmark::RegisterBenchmark((std::string("des/form/") + name).c_str(), form, which)->Arg(blocks);
     }
 }

@@ -76,6 +76,10 @@ INSTANTIATE_TEST_SUITE_P(Forms, DesConstantTime,
                                            des_lanes::avx512_128, des_lanes::avx512_256, des_lanes::avx512_short,
                                            des_lanes::avx2_short, des_lanes::scalar_short));
 
+// The SSSE3 short-run form (byte shuffles over constants in registers): batches of sixteen, a partial one, one
+// block alone.
+INSTANTIATE_TEST_SUITE_P(ShortRun, DesConstantTime, ::testing::Values(des_lanes::ssse3_short));
+
 class DesChainConstantTime : public ::testing::TestWithParam<des_chain_form> {
 protected:
     void SetUp() override {

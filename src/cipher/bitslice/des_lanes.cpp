@@ -25,15 +25,35 @@ constexpr std::size_t avx2_short_run = 16;
 
 // Where no vector short-run form is usable, runs of up to this many blocks go through the scalar short-run form,
 // one chain per block, eight interleaved: a 128-lane SSE2 batch costs as much for one block as for all of them
-// (des_bench's des/form runs with AVX2 switched off, x86-64: one block 0.19 us against 1.7 us, eight 1.1 us
-// against 1.8, sixteen 2.1 us against 2.0; the 32-bit builds' rotating round is slower, eight 1.4 us).
+// (des_bench's des/form runs with AVX2 switched off, x86-64: one block 0.19 us against 1.7 us, eight 1.0-1.2 us
+// against 1.7-1.8, twelve 1.5-1.8 us against 1.8, sixteen 1.9-2.6 us against 1.8; the 32-bit builds' rotating
+// round is slower, eight 1.4 us).  On x86-64 this matters where there is SSE2 but no SSSE3; with SSSE3 the
+// scalar form keeps only the shortest runs (below).
+#if defined(__x86_64__)
+constexpr std::size_t scalar_short_run = 12;
+#else
 constexpr std::size_t scalar_short_run = 8;
+#endif
 
-// Narrowest first; of two forms of one width, the one preferred for short runs first.  The scalar short-run form
-// is never the widest: it serves short runs only, and only without a vector short-run form (choose).
+#if BRODIX1D_DES_SSSE3_SHORT
+// With SSSE3, runs longer than scalar_before_ssse3 blocks go to its byte-sliced form, sixteen blocks a batch, up
+// to ssse3_short_run blocks; longer runs to a bitsliced batch (des_bench's des/form runs with AVX2 switched off,
+// CPU time: the SSSE3 batch 0.51 us for one or two blocks, 0.58 for eight, 0.67 for sixteen, against the scalar
+// form's 0.34 us for two blocks and 0.65 for four; two SSSE3 batches 1.36 us against 1.85 for an SSE2 batch,
+// three about even with it).
+constexpr std::size_t scalar_before_ssse3 = 3;
+constexpr std::size_t ssse3_short_run = 32;
+#endif
+
+// Narrowest first; of two forms of one width, the one preferred for short runs first.  The scalar and SSSE3
+// short-run forms are never the widest: they serve short runs only, and only without a vector short-run form
+// (choose).
 constexpr form_entry forms[] = {
     {des_lanes::portable, 64, des_form::ecb_portable, des_form::cbc_decrypt_portable},
     {des_lanes::scalar_short, scalar_short_run, des_form::ecb_scalar_short, des_form::cbc_decrypt_scalar_short},
+#if BRODIX1D_DES_SSSE3_SHORT
+    {des_lanes::ssse3_short, ssse3_short_run, des_form::ecb_ssse3_short, des_form::cbc_decrypt_ssse3_short},
+#endif
 #if BRODIX1D_DES_AVX512
     {des_lanes::avx512_short, short_run, des_form::ecb_avx512_short, des_form::cbc_decrypt_avx512_short},
 #endif
@@ -57,7 +77,7 @@ constexpr form_entry forms[] = {
 #endif
 };
 
-constexpr unsigned form_count = static_cast<unsigned>(des_lanes::scalar_short) + 1;
+constexpr unsigned form_count = static_cast<unsigned>(des_lanes::ssse3_short) + 1;
 
 constexpr std::uint32_t bit_of(des_lanes form) noexcept { return 1u << static_cast<unsigned>(form); }
 
@@ -88,7 +108,7 @@ plan make_plan(platform::cpu_feature_set have) noexcept {
         if (des_lanes_built(form) && (have & need) == need) p.usable |= bit_of(form);
     }
     for (const form_entry &e : forms)
-        if (p.has(e.form) && e.form != des_lanes::scalar_short) p.best = e.form;
+        if (p.has(e.form) && e.form != des_lanes::scalar_short && e.form != des_lanes::ssse3_short) p.best = e.form;
     return p;
 }
 
@@ -125,7 +145,10 @@ const form_entry &choose(const plan &p, std::size_t n) noexcept {
     const bool vector_short = p.has(des_lanes::avx2_short) || p.has(des_lanes::avx512_short);
     for (const form_entry &e : forms) {
         if (!p.has(e.form) || (e.form == des_lanes::portable && p.best != des_lanes::portable)) continue;
-        if (e.form == des_lanes::scalar_short && vector_short) continue;
+        if ((e.form == des_lanes::scalar_short || e.form == des_lanes::ssse3_short) && vector_short) continue;
+#if BRODIX1D_DES_SSSE3_SHORT
+        if (e.form == des_lanes::scalar_short && n > scalar_before_ssse3 && p.has(des_lanes::ssse3_short)) continue;
+#endif
         if (e.batch >= n || e.form == p.best) return e;
     }
     return forms[0];
@@ -142,6 +165,8 @@ platform::cpu_feature_set des_lanes_needs(des_lanes form) noexcept {
     switch (form) {
         case des_lanes::sse2:
             return static_cast<platform::cpu_feature_set>(cpu_feature::sse2);
+        case des_lanes::ssse3_short:
+            return cpu_feature::sse2 | cpu_feature::ssse3;
         case des_lanes::avx2:
         case des_lanes::avx2_short:
             return static_cast<platform::cpu_feature_set>(cpu_feature::avx2);

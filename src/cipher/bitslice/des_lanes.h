@@ -28,13 +28,21 @@
 #define BRODIX1D_DES_AVX2 0
 #define BRODIX1D_DES_AVX512 0
 #endif
+//   BRODIX1D_DES_SSSE3_SHORT  the SSSE3 short-run path, on x86-64 only: its round holds two halves and their
+//                        results in twelve registers beside its constants, and the 32-bit targets have eight.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define BRODIX1D_DES_SSSE3_SHORT 1
+#else
+#define BRODIX1D_DES_SSSE3_SHORT 0
+#endif
 
 namespace brodix1d {
 
 // avx512_128 and avx512_256: the narrower batches of short runs, on AVX-512 VL.  avx512_short, avx2_short and
 // scalar_short: not bitsliced, a few blocks at a time, each S-box look-up a bit selected inside a register
 // (short_run/des_short_*.cpp), for the shortest runs; the scalar one needs nothing and serves where there is no
-// AVX2.
+// AVX2.  ssse3_short: sixteen blocks byte-sliced, each S-box look-up a byte shuffle inside registers, for runs
+// between the scalar one's and a bitsliced batch where there is no AVX2.
 enum class des_lanes {
     automatic,
     portable,
@@ -45,7 +53,8 @@ enum class des_lanes {
     avx512_256,
     avx512_short,
     avx2_short,
-    scalar_short
+    scalar_short,
+    ssse3_short
 };
 
 // Whether this build has the form (automatic and portable: always).
@@ -77,6 +86,10 @@ void ecb_portable(const unsigned char *key, bool encrypt, unsigned char *p, std:
 void cbc_decrypt_portable(const unsigned char *key, unsigned char *iv, unsigned char *p, std::size_t n) noexcept;
 void ecb_scalar_short(const unsigned char *key, bool encrypt, unsigned char *p, std::size_t n) noexcept;
 void cbc_decrypt_scalar_short(const unsigned char *key, unsigned char *iv, unsigned char *p, std::size_t n) noexcept;
+#if BRODIX1D_DES_SSSE3_SHORT
+void ecb_ssse3_short(const unsigned char *key, bool encrypt, unsigned char *p, std::size_t n) noexcept;
+void cbc_decrypt_ssse3_short(const unsigned char *key, unsigned char *iv, unsigned char *p, std::size_t n) noexcept;
+#endif
 #if BRODIX1D_DES_SSE2
 void ecb_sse2(const unsigned char *key, bool encrypt, unsigned char *p, std::size_t n) noexcept;
 void cbc_decrypt_sse2(const unsigned char *key, unsigned char *iv, unsigned char *p, std::size_t n) noexcept;

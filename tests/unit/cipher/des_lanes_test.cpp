@@ -75,25 +75,28 @@ std::string name_of(des_lanes form) {
             return "avx2_short";
         case des_lanes::scalar_short:
             return "scalar_short";
+        case des_lanes::ssse3_short:
+            return "ssse3_short";
         default:
             return "automatic";
     }
 }
 
-constexpr des_lanes all_forms[] = {des_lanes::automatic,   des_lanes::portable,     des_lanes::sse2,
-                                   des_lanes::avx2,        des_lanes::avx512,       des_lanes::avx512_128,
-                                   des_lanes::avx512_256,  des_lanes::avx512_short, des_lanes::avx2_short,
-                                   des_lanes::scalar_short};
+constexpr des_lanes all_forms[] = {des_lanes::automatic,    des_lanes::portable,     des_lanes::sse2,
+                                   des_lanes::avx2,         des_lanes::avx512,       des_lanes::avx512_128,
+                                   des_lanes::avx512_256,   des_lanes::avx512_short, des_lanes::avx2_short,
+                                   des_lanes::scalar_short, des_lanes::ssse3_short};
 
 // The forms this target's build must have: every form on x86-64; on 32-bit x86 all but the AVX-512 ones, which
-// the emulator that runs its tests here cannot execute (so they are left out, not shipped untested); elsewhere
-// the 64-bit words and the scalar short-run form only.
+// the emulator that runs its tests here cannot execute (so they are left out, not shipped untested), and the
+// SSSE3 short-run form, which needs more vector registers than the target has; elsewhere the 64-bit words and the
+// scalar short-run form only.
 bool target_has(des_lanes form) {
 #if defined(__x86_64__)
     (void)form;
     return true;
 #elif defined(__i386__)
-    return (des_lanes_needs(form) & platform::cpu_avx512_all) == 0;
+    return (des_lanes_needs(form) & platform::cpu_avx512_all) == 0 && form != des_lanes::ssse3_short;
 #else
     return des_lanes_needs(form) == 0;
 #endif
@@ -287,7 +290,7 @@ TEST_F(DesLanesSwitchOff, TheChoiceFollowsTheFeaturesSwitchedOff) {
             }
         }
         const bytes key = {0x13, 0x34, 0x57, 0x79, 0x9B, 0xBC, 0xDF, 0xF1}, iv(8, 0x5A);
-        for (std::size_t blocks : {std::size_t{1}, std::size_t{20}, std::size_t{700}}) {
+        for (std::size_t blocks : {std::size_t{1}, std::size_t{5}, std::size_t{20}, std::size_t{700}}) {
             const bytes text(8 * blocks, 0xC3);
             EXPECT_EQ(command(text, key, iv, BRODIX1D_DES_MODE_ECB, BRODIX1D_DES_ENCRYPT),
                       reference(text, key, iv, BRODIX1D_DES_MODE_ECB, BRODIX1D_DES_ENCRYPT));
