@@ -336,7 +336,8 @@ TEST_F(WindowsNames, AnInPlaceRunThroughALinkCiphersTheFileAtItsEnd) {
 }
 
 TEST_F(WindowsNames, TheSystemsOwnWordsTellWhyANameCannotBeWritten) {
-    const auto r = run_wide({L"des", L"encrypt", (dir / "ascii.bin").wstring(), (dir.path() / L"a<b").wstring()});
+    const auto r =
+        run_wide({L"des", L"encrypt", (dir / "ascii.bin").wstring(), (dir.path() / L"a<b" / L"out.bin").wstring()});
     EXPECT_EQ(r.status, 1u);
     EXPECT_EQ(r.err.find("Input/output error"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(windows_words(ERROR_INVALID_NAME)), std::string::npos) << r.err;
