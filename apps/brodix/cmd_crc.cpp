@@ -18,6 +18,7 @@
 #include "files.h"
 #include "hex.h"
 #include "stdout_check.h"
+#include "system_names.h"
 #include "text_escape.h"
 
 #if defined(_WIN32)
@@ -34,8 +35,9 @@ namespace {
 // file itself to find out.
 std::string system_reason_for(const std::string &path) {
     if (kind_of(path) == file_kind::directory) return std::strerror(EISDIR);
-    std::FILE *f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) return system_reason();
+    std::string reason;
+    std::FILE *f = open_for_reading(path, reason);
+    if (f == nullptr) return reason;
     std::fclose(f);
     return "read error";
 }
@@ -44,8 +46,16 @@ std::string system_reason_for(const std::string &path) {
 std::optional<std::uint32_t> file_checksum(session &s, const std::string &path, const std::string &shown,
                                            const crc_mode &m) {
     std::int32_t result = 0;
+    std::string name;
+    try {
+        name = module_name(path);
+    } catch (const failure &e) {
+        flush_stdout();
+        std::fprintf(stderr, "brodix: %s\n", printable(e.what()).c_str());
+        return std::nullopt;
+    }
     file_crc_args args{};
-    args.path = path.c_str();
+    args.path = name.c_str();
     args.mode = static_cast<std::int8_t>(m.mode);
     args.result = &result;
     if (s.call(BRODIX1D_LIB_GROUP_SERVICE, BRODIX1D_LIB_CMD_FILE_CRC, &args) == 0)

@@ -20,6 +20,7 @@
 #include "host_path.h"
 #include "module_file.h"
 #include "stdout_check.h"
+#include "system_names.h"
 #include "temp_name.h"
 
 namespace brodix {
@@ -76,8 +77,14 @@ std::string ok(const std::string &detail) { return detail.empty() ? "OK" : "OK (
 
 std::string check_crc(session &s, const std::string &path, const crc_mode &m) {
     std::int32_t result = 0;
+    std::string name;
+    try {
+        name = module_name(path);
+    } catch (const failure &e) {
+        return e.what();
+    }
     file_crc_args args{};
-    args.path = path.c_str();
+    args.path = name.c_str();
     args.mode = static_cast<std::int8_t>(m.mode);
     args.result = &result;
     if (s.call(BRODIX1D_LIB_GROUP_SERVICE, BRODIX1D_LIB_CMD_FILE_CRC, &args) != 0)
@@ -115,15 +122,15 @@ std::string check_tempname(session &s, const std::string &dir, bool full) {
     if (!full) {
         if (!is_temp_name(name)) return "not a temporary name: \"" + name + "\"";
         std::error_code ec;
-        if (fs::exists(fs::path(dir) / name, ec)) return name + " exists already in " + dir;
+        if (fs::exists(path_of(dir) / path_of(name), ec)) return name + " exists already in " + dir;
         return ok(name);
     }
-    const fs::path shown = host_path(name);
+    const fs::path shown = path_of(host_path(name));
     std::error_code ec;
-    if (!is_temp_name(shown.filename().string()) || !fs::equivalent(shown.parent_path(), dir, ec))
-        return "not a temporary name in " + dir + ": \"" + shown.string() + "\"";
-    if (fs::exists(shown, ec)) return shown.string() + " exists already";
-    return ok(shown.string());
+    if (!is_temp_name(name_of(shown.filename())) || !fs::equivalent(shown.parent_path(), path_of(dir), ec))
+        return "not a temporary name in " + dir + ": \"" + name_of(shown) + "\"";
+    if (fs::exists(shown, ec)) return name_of(shown) + " exists already";
+    return ok(name_of(shown));
 }
 
 std::string check_tempname_env(session &s) {
@@ -135,7 +142,7 @@ std::string check_tempname_env(session &s) {
 std::string check_module_path(session &s) {
     const std::string answer = host_path(module_file(s));
     std::error_code ec;
-    if (!fs::equivalent(answer, s.module_path(), ec))
+    if (!fs::equivalent(path_of(answer), path_of(s.module_path()), ec))
         return "(0, 2) names " + answer + ", but the module loaded is " + s.module_path();
     return ok(answer);
 }

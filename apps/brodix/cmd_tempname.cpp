@@ -9,6 +9,7 @@
 #include "files.h"
 #include "host_path.h"
 #include "interrupt_cleanup.h"
+#include "system_names.h"
 #include "temp_name.h"
 
 namespace brodix {
@@ -36,15 +37,15 @@ int run_tempname(const arg_vector &raw, const session_options &options) {
         const interrupts_held held;
         file = create_temp_file(s, dir, full);
         std::error_code ec;
-        const std::filesystem::path absolute = std::filesystem::absolute(file.path, ec);
-        slot = remember_scratch(ec ? file.path : absolute.string());
+        const std::filesystem::path absolute = std::filesystem::absolute(path_of(file.path), ec);
+        slot = remember_scratch(ec ? file.path : name_of(absolute));
     }
     try {
         std::printf("%s\n", file.shown.c_str());
         finish_stdout();
     } catch (const failure &) {
         const interrupts_held held;
-        std::remove(file.path.c_str());
+        remove_file(file.path);
         forget_scratch(slot);
         throw;
     }

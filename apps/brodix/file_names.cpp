@@ -20,6 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
+#if !defined(_WIN32)
 // The system stops following links after 40; so does brodix.
 constexpr int max_links = 40;
 
@@ -31,7 +32,6 @@ fs::path folder_of(const fs::path &p) {
     return ec ? fs::path() : folder;
 }
 
-#if !defined(_WIN32)
 bool all_digits(std::string_view s) {
     if (s.empty() || s.size() > 9) return false;
     for (const char c : s)
@@ -95,23 +95,6 @@ std::optional<descriptor_name> descriptor_named(const std::string &path) {
     }
     return std::nullopt;
 #endif
-}
-
-std::string link_chain_end(const std::string &path) {
-    fs::path p = path;
-    for (int step = 0; step <= max_links; ++step) {
-        std::error_code ec;
-        if (!fs::is_symlink(fs::symlink_status(p, ec))) return p.string();
-        const fs::path target = fs::read_symlink(p, ec);
-        if (ec) return p.string();
-        if (target.is_absolute()) {
-            p = target;
-        } else {
-            const fs::path folder = folder_of(p);
-            p = (folder.empty() ? p.parent_path() : folder) / target;
-        }
-    }
-    return path;
 }
 
 #if !defined(_WIN32)

@@ -1,5 +1,5 @@
 // What a file name given on the command line stands for: a descriptor of a process (read and written as a
-// stream, never replaced), or a file at the end of a chain of symbolic links (which need not exist yet).
+// stream, never replaced), and, on POSIX systems, the entry of a folder that a name for writing resolves to.
 #pragma once
 
 #include <optional>
@@ -20,11 +20,6 @@ struct descriptor_name {
 
 // The descriptor that `path` stands for, or nullopt for any other name (always on Windows).
 std::optional<descriptor_name> descriptor_named(const std::string &path);
-
-// The name at the end of the chain of symbolic links that starts at `path`: `path` itself when it is no link,
-// else the last link's target, which need not exist (a dangling link).  A link's relative target is taken
-// from the link's own folder.  A chain that does not end (a loop) gives `path`.
-std::string link_chain_end(const std::string &path);
 
 #if !defined(_WIN32)
 // The rules of the system's link and file protections at their strictest, whatever their setting.  A shared

@@ -12,9 +12,11 @@
 
 #include "errors.h"
 #include "file_names.h"
+#include "system_names.h"
 
 #if defined(_WIN32)
 #include <io.h>
+#include <windows.h>
 #else
 #include <unistd.h>
 #endif
@@ -44,10 +46,22 @@ void finish_stdout() {
 
 file_kind kind_of(const std::string &path) {
 #if defined(_WIN32)
-    struct _stat64 st {};
-    if (_stat64(path.c_str(), &st) != 0) return file_kind::missing;
-    if ((st.st_mode & _S_IFMT) == _S_IFREG) return file_kind::regular;
-    if ((st.st_mode & _S_IFMT) == _S_IFDIR) return file_kind::directory;
+    // The file itself, opened through any links on the way (the runtime's stat looks at a link, not its target,
+    // and knows no device).
+    HANDLE h =
+        CreateFileW(wide(path).c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        errno = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? ENOENT : EACCES;
+        return file_kind::missing;
+    }
+    const DWORD type = GetFileType(h);
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool disk = type == FILE_TYPE_DISK && GetFileInformationByHandle(h, &info) != 0;
+    CloseHandle(h);
+    if (disk)
+        return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? file_kind::directory : file_kind::regular;
 #else
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return file_kind::missing;
@@ -80,12 +94,48 @@ input_file::input_file(const std::string &path) : name_(path) {
     }
 #endif
     if (kind_of(path) == file_kind::directory) throw failure("cannot read " + path + ": " + std::strerror(EISDIR));
-    stream_ = std::fopen(path.c_str(), "rb");
-    if (stream_ == nullptr) throw failure("cannot open " + path + ": " + system_reason());
+    std::string reason;
+    stream_ = open_for_reading(path, reason);
+    if (stream_ == nullptr) throw failure("cannot open " + path + ": " + reason);
     owned_ = true;
 }
 
+std::FILE *open_for_reading(const std::string &path, std::string &reason) {
+#if defined(_WIN32)
+    HANDLE h = CreateFileW(wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        reason = windows_reason(GetLastError());
+        return nullptr;
+    }
+    const int fd = _open_osfhandle(reinterpret_cast<std::intptr_t>(h), _O_RDONLY | _O_BINARY);
+    if (fd < 0) {
+        reason = system_reason();
+        CloseHandle(h);
+        return nullptr;
+    }
+    std::FILE *f = _fdopen(fd, "rb");
+    if (f == nullptr) {
+        reason = system_reason();
+        _close(fd);
+    }
+    return f;
+#else
+    std::FILE *f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) reason = system_reason();
+    return f;
+#endif
+}
+
 input_file::~input_file() { close(); }
+
+void remove_file(const std::string &path) {
+#if defined(_WIN32)
+    DeleteFileW(wide(path).c_str());
+#else
+    std::remove(path.c_str());
+#endif
+}
 
 void input_file::close() {
     if (owned_) std::fclose(stream_);
@@ -127,10 +177,13 @@ void copy_stdin_to(scratch_file &file) {
 
 std::optional<temp_variable> temp_folder_variable() {
 #if defined(_WIN32)
-    static const char *const names[] = {"TMP", "TEMP"};
+    for (const wchar_t *name : {L"TMP", L"TEMP"}) {
+        const wchar_t *value = _wgetenv(name);
+        if (value != nullptr) return temp_variable{utf8(name), utf8(value)};
+    }
+    return std::nullopt;
 #else
     static const char *const names[] = {"TMP", "TEMP", "TMPDIR"};
-#endif
     for (const char *name : names) {
         const char *value = std::getenv(name);
         // An empty TMPDIR counts as unset (as for the shells and mktemp); the module takes TMP and TEMP as they are.
@@ -138,15 +191,16 @@ std::optional<temp_variable> temp_folder_variable() {
             return temp_variable{name, value};
     }
     return std::nullopt;
+#endif
 }
 
 std::string temp_folder() {
     std::string folder;
 #if defined(_WIN32)
-    std::error_code ec;
-    const fs::path p = fs::temp_directory_path(ec);
-    if (ec) throw failure("no temporary folder: " + ec.message());
-    folder = p.string();
+    wchar_t buf[MAX_PATH + 2] = {};
+    const DWORD n = GetTempPathW(MAX_PATH + 2, buf);
+    if (n == 0 || n > MAX_PATH + 1) throw failure("no temporary folder: " + windows_reason(GetLastError()));
+    folder = utf8(std::wstring(buf, n));
 #else
     // As mktemp and the shells: TMPDIR, else /tmp.
     const char *variable = std::getenv("TMPDIR");

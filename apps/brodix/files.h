@@ -23,6 +23,13 @@ std::FILE *descriptor_stream(int fd, const char *mode);
 // The system's reason for the last failure (strerror of errno).
 std::string system_reason();
 
+// A file opened for binary reading, or null with the system's reason for the failure in `reason` (on Windows
+// the system's own words for its error).
+std::FILE *open_for_reading(const std::string &path, std::string &reason);
+
+// Removes a file by name; errors are ignored (for cleanup).
+void remove_file(const std::string &path);
+
 // Flushes standard output; throws failure with the system's reason when anything written to it was lost.
 void finish_stdout();
 
@@ -72,11 +79,7 @@ public:
 
     const std::string &path() const { return path_; }
     void write(const void *buf, std::size_t n);
-#if defined(_WIN32)
-    // Before close(): gives the file the permissions of `original`, or those of a new file when `original` does
-    // not exist.
-    void take_attributes_of(const std::string &original);
-#else
+#if !defined(_WIN32)
     // Flushes the contents to the disk; the file stays open.  Throws failure when that fails.
     void sync();
     // The open file, its folder and its name there.
@@ -135,6 +138,12 @@ std::string temp_folder();
 // - the new file has no permission for anyone but its owner until it has replaced the target (then it takes
 //   the target's mode), so that it is never more readable than the file it replaces, whether the replacement
 //   succeeds or fails.
+//
+// On Windows every name is made full by the system once (a drive-relative name is taken in the drive's current
+// folder); a device name (NUL, CON, COM1, sub\..\NUL) is written in place as a stream; a link or junction is
+// resolved by the system (its target opened and its final name taken), and the file at its end replaced; a
+// read-only target is refused before any work; and the replacement is the system's own, which keeps the
+// replaced file's access-control list, attributes and alternate data streams.
 class replacing_output {
 public:
     explicit replacing_output(const std::string &target);

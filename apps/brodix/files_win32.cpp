@@ -1,79 +1,126 @@
-// The Windows side of files.h: scratch files and replaced output through the runtime's names.
+// The Windows side of files.h: scratch files and replaced output.  Every name is handed to the system's
+// wide-character functions (system_names.h), and every failure of the system is told in its own words.
 #if defined(_WIN32)
 #include <fcntl.h>
 #include <io.h>
 #include <process.h>
-#include <sys/stat.h>
 #include <windows.h>
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <random>
-#include <system_error>
 
 #include "errors.h"
-#include "file_names.h"
 #include "files.h"
 #include "interrupt_cleanup.h"
+#include "system_names.h"
 
 namespace brodix {
-namespace fs = std::filesystem;
 
 namespace {
 
-// errno for a Win32 error, as far as the messages need it.
-int errno_of(DWORD error) {
-    switch (error) {
-        case ERROR_FILE_EXISTS:
-        case ERROR_ALREADY_EXISTS:
-            return EEXIST;
-        case ERROR_FILE_NOT_FOUND:
-        case ERROR_PATH_NOT_FOUND:
-            return ENOENT;
-        case ERROR_ACCESS_DENIED:
-        case ERROR_SHARING_VIOLATION:
-            return EACCES;
-        case ERROR_DISK_FULL:
-        case ERROR_HANDLE_DISK_FULL:
-            return ENOSPC;
-        default:
-            return EIO;
+[[noreturn]] void fail_with(const std::string &what, DWORD error) {
+    throw failure(what + ": " + windows_reason(error));
+}
+
+// The full name of `name` as the system makes it: a drive-relative name (C:out.bin) is taken in that drive's
+// current folder, a device name (NUL, CON, COM1, nul.txt where the system takes it for the device) gives the
+// device's name (\\.\NUL).
+std::wstring full_name(const std::wstring &name, const std::string &shown) {
+    std::wstring out(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = GetFullPathNameW(name.c_str(), static_cast<DWORD>(out.size()), out.data(), nullptr);
+        if (n == 0) fail_with("cannot write " + shown, GetLastError());
+        if (n < out.size()) {
+            out.resize(n);
+            return out;
+        }
+        out.resize(n + 1);
     }
 }
 
+bool device_name(const std::wstring &full) { return full.rfind(L"\\\\.\\", 0) == 0; }
+
+// The folder part of a full name (without its last separator).
+std::wstring folder_part(const std::wstring &full) {
+    const std::size_t slash = full.find_last_of(L"\\/");
+    if (slash == std::wstring::npos) return L".";
+    // The root of a drive keeps its separator (C:\).
+    if (slash == 2 && full[1] == L':') return full.substr(0, 3);
+    return full.substr(0, slash);
+}
+
+// The file at the end of the links and junctions that `full` passes through, asked of the system: the target is
+// opened and its final name taken.  A name that is no link is returned as it is.  Throws failure for a link
+// whose target cannot be opened (a dangling link, a loop).
+std::wstring final_name(const std::wstring &full, const std::string &shown) {
+    const DWORD attributes = GetFileAttributesW(full.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return full;
+    HANDLE h = CreateFileW(full.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        fail_with("cannot write " + shown + ": its link's target cannot be opened", GetLastError());
+    std::wstring out(MAX_PATH, L'\0');
+    DWORD n = 0;
+    for (;;) {
+        n = GetFinalPathNameByHandleW(h, out.data(), static_cast<DWORD>(out.size()),
+                                      FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (n == 0 || n < out.size()) break;
+        out.resize(n + 1);
+    }
+    const DWORD error = GetLastError();
+    CloseHandle(h);
+    if (n == 0) fail_with("cannot write " + shown + ": its link's target has no name", error);
+    out.resize(n);
+    return out;
+}
+
 // Opens a new file for binary writing, failing when the name exists already.  The file is shared for deletion,
-// so that the console handler can remove it on an interrupt while it is open.
-std::FILE *create_new(const std::string &path) {
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+// so that the console handler can remove it on an interrupt while it is open.  Null with the error in `error`.
+std::FILE *create_new(const std::wstring &path, DWORD &error) {
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                            CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
-        errno = errno_of(GetLastError());
+        error = GetLastError();
         return nullptr;
     }
     const int fd = _open_osfhandle(reinterpret_cast<std::intptr_t>(h), _O_WRONLY | _O_BINARY);
     if (fd < 0) {
         CloseHandle(h);
-        DeleteFileA(path.c_str());
+        DeleteFileW(path.c_str());
+        error = ERROR_TOO_MANY_OPEN_FILES;
         return nullptr;
     }
     std::FILE *f = _fdopen(fd, "wb");
     if (f == nullptr) {
         _close(fd);
-        DeleteFileA(path.c_str());
+        DeleteFileW(path.c_str());
+        error = ERROR_NOT_ENOUGH_MEMORY;
     }
     return f;
 }
 
-// Renames from over to, replacing a file of that name in one step; failures name `shown`.
-void replace_file(const std::string &from, const std::string &to, const std::string &shown) {
-    if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0)
-        throw failure("cannot replace " + shown + ": " +
-                      std::system_category().message(static_cast<int>(GetLastError())));
+// Opens an existing file or device for writing as a stream, in place.
+std::FILE *open_in_place(const std::wstring &path, DWORD &error) {
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        error = GetLastError();
+        return nullptr;
+    }
+    const int fd = _open_osfhandle(reinterpret_cast<std::intptr_t>(h), _O_WRONLY | _O_BINARY);
+    if (fd < 0) {
+        CloseHandle(h);
+        error = ERROR_TOO_MANY_OPEN_FILES;
+        return nullptr;
+    }
+    std::FILE *f = _fdopen(fd, "wb");
+    if (f == nullptr) {
+        _close(fd);
+        error = ERROR_NOT_ENOUGH_MEMORY;
+    }
+    return f;
 }
-
-// The permissions of a newly created file.
-fs::perms new_file_permissions() { return fs::perms::owner_read | fs::perms::owner_write; }
 
 }  // namespace
 
@@ -84,18 +131,16 @@ scratch_file::scratch_file(const std::string &dir, const std::string &shown) : s
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string candidate =
             base + ".brodix-" + std::to_string(_getpid()) + "-" + std::to_string(rd()) + ".tmp";
-        std::error_code ec;
-        const fs::path absolute = fs::absolute(candidate, ec);
-        const std::string registered = ec ? candidate : absolute.string();
-        int error = 0;
+        const std::wstring name = wide(candidate);
+        const std::string registered = utf8(full_name(name, shown_));
+        DWORD error = 0;
         {
             // No interruption between the creation and the registration: the file is removed on one either way.
             const interrupts_held held;
             // The console handler runs beside this thread: the name is registered before the file exists (a file
             // of this process's number and a random one can only be a scratch file left by a process before).
             slot_ = remember_scratch(registered);
-            stream_ = create_new(candidate);
-            error = errno;
+            stream_ = create_new(name, error);
             if (stream_ == nullptr) {
                 forget_scratch(slot_);
                 slot_ = -1;
@@ -105,9 +150,8 @@ scratch_file::scratch_file(const std::string &dir, const std::string &shown) : s
             path_ = candidate;
             return;
         }
-        errno = error;
-        if (errno != EEXIST)
-            throw failure("cannot write " + shown_ + ": no new file in " + base + ": " + system_reason());
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
+            fail_with("cannot write " + shown_ + ": no new file in " + base, error);
     }
     throw failure("cannot write " + shown_ + ": no file of a unique name in " + base);
 }
@@ -115,7 +159,7 @@ scratch_file::scratch_file(const std::string &dir, const std::string &shown) : s
 scratch_file::~scratch_file() {
     const interrupts_held held;
     if (stream_ != nullptr) std::fclose(stream_);
-    if (!keep_) std::remove(path_.c_str());
+    if (!keep_ && !path_.empty()) DeleteFileW(wide(path_).c_str());
     forget_scratch(slot_);
 }
 
@@ -124,8 +168,6 @@ void scratch_file::keep() {
     forget_scratch(slot_);
     slot_ = -1;
 }
-
-void scratch_file::take_attributes_of(const std::string &original) { (void)original; }
 
 void scratch_file::close() {
     std::FILE *f = stream_;
@@ -143,21 +185,31 @@ replacing_output::replacing_output(const std::string &target) : shown_(target), 
         stream_ = stdout;
         return;
     }
-    // A symbolic link stays a link: the file at the end of its chain is written, and created when it does not
-    // exist yet (a dangling link).
-    target_ = link_chain_end(target);
-    const file_kind kind = kind_of(target_);
-    if (kind == file_kind::directory) throw failure("cannot write " + target + ": " + std::strerror(EISDIR));
-    if (kind == file_kind::other) {
-        stream_ = std::fopen(target_.c_str(), "wb");
-        if (stream_ != nullptr) {
-            owned_ = true;
-            return;
-        }
-        if (errno != 0) throw failure("cannot open " + target + ": " + system_reason());
+    const std::wstring name = wide(target);
+    const std::wstring full = full_name(name, shown_);
+    DWORD error = 0;
+    // A device is written in place, by the name as given (CON stands for the console's output there).
+    if (device_name(full)) {
+        stream_ = open_in_place(name, error);
+        if (stream_ == nullptr) fail_with("cannot open " + shown_, error);
+        owned_ = true;
+        return;
     }
-    const fs::path parent = fs::path(target_).parent_path();
-    file_ = std::make_unique<scratch_file>(parent.empty() ? std::string(".") : parent.string(), shown_);
+    // A link or junction stays what it is: the file at its end is replaced.
+    const std::wstring real = final_name(full, shown_);
+    const DWORD attributes = GetFileAttributesW(real.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+            throw failure("cannot write " + shown_ + ": " + std::strerror(EISDIR));
+        // Refused as the system refuses to change it, before any work, and so that no scratch file would have
+        // to be left or made read-only.
+        if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) fail_with("cannot write " + shown_, ERROR_ACCESS_DENIED);
+    } else {
+        error = GetLastError();
+        if (error != ERROR_FILE_NOT_FOUND) fail_with("cannot write " + shown_, error);
+    }
+    target_ = utf8(real);
+    file_ = std::make_unique<scratch_file>(utf8(folder_part(real)), shown_);
 }
 
 void replacing_output::commit() {
@@ -165,15 +217,26 @@ void replacing_output::commit() {
         commit_stream();
         return;
     }
-    file_->take_attributes_of(target_);
     file_->close();
-    std::error_code ec;
-    const fs::file_status old = fs::status(target_, ec);
-    if (!ec && fs::exists(old))
-        fs::permissions(file_->path(), old.permissions(), ec);
-    else
-        fs::permissions(file_->path(), new_file_permissions(), ec);
-    replace_file(file_->path(), target_, shown_);
+    const std::wstring from = wide(file_->path());
+    const std::wstring to = wide(target_);
+    // The attributes that the system's replacement is to keep, given to the new file beforehand as well (where a
+    // replacement takes them from the new file); read-only OUT was refused.
+    const DWORD old_attributes = GetFileAttributesW(to.c_str());
+    constexpr DWORD kept =
+        FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    if (old_attributes != INVALID_FILE_ATTRIBUTES && (old_attributes & kept) != 0)
+        SetFileAttributesW(from.c_str(), old_attributes & kept);
+    // The system's own replacement keeps the replaced file's access-control list, attributes (hidden, system,
+    // read-only aside), alternate data streams and creation time; a new name is a plain rename.
+    if (ReplaceFileW(to.c_str(), from.c_str(), nullptr, 0, nullptr, nullptr) != 0) {
+        file_->keep();
+        return;
+    }
+    const DWORD error = GetLastError();
+    if (error != ERROR_FILE_NOT_FOUND) fail_with("cannot replace " + shown_, error);
+    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0)
+        fail_with("cannot replace " + shown_, GetLastError());
     file_->keep();
 }
 

@@ -11,16 +11,21 @@
 #define HELP_MODULE_DEFAULT \
     "                 default: BRODIX1D.dll beside brodix.exe\n"
 #define HELP_ENDING \
-    "Ctrl+C or Ctrl+Break removes every scratch file before brodix ends. Output to a pipe whose reader\n" \
-    "has gone ends brodix quietly, with exit status 1.\n"
+    "Ctrl+C, Ctrl+Break, closing the console window, logging off or shutting down removes every scratch\n" \
+    "file before brodix ends, with the exit status that Windows gives a program ended from the console:\n" \
+    "0xC000013A (3221225786; cmd's %ERRORLEVEL% shows -1073741510). Output to a pipe whose reader has\n" \
+    "gone ends brodix quietly, with exit status 1. Names are taken in full, in any script; a name handed\n" \
+    "to the module (crc, tempname DIR) must have a form in the system code page.\n"
 #define HELP_CRC_FILES \
     "reads standard input. A name with a line end is written escaped (\\n, \\r) on a line that starts\n" \
     "with a backslash. A file that cannot be read is reported with the system's reason; the other files\n" \
     "are still checksummed, and the exit status is 1.\n"
 #define HELP_DES_TARGETS \
-    "a failure or an interruption leaves OUT as it was. The new file takes the permissions of the file it\n" \
-    "replaces. An OUT that is a device (NUL, CON, a serial port) is written in place as a stream, never\n" \
-    "replaced. OUT - writes standard output.\n"
+    "a failure or an interruption leaves OUT as it was. The new file keeps the access-control list,\n" \
+    "attributes and alternate data streams of the file it replaces. A read-only OUT is refused before any\n" \
+    "work. A link or junction OUT stays one, and the file at its end is replaced. An OUT that is a device\n" \
+    "(NUL, CON, a serial port) is written in place as a stream, never replaced. OUT - writes standard\n" \
+    "output.\n"
 #define HELP_TEMPNAME \
     "Prints the full path of a file that does not exist yet: in DIR through the module's command\n" \
     "(4, 127), or without DIR through (4, 128) in the folder named by TMP, else TEMP, else the current\n" \

@@ -4,6 +4,8 @@
 #include <csignal>
 #include <cstring>
 
+#include "system_names.h"
+
 #if defined(_WIN32)
 #include <io.h>
 #include <stdlib.h>
@@ -24,17 +26,25 @@ constexpr std::size_t path_capacity = 4096;
 
 enum slot_state : int { slot_free = 0, slot_writing = 1, slot_published = 2 };
 
+#if defined(_WIN32)
+using path_char = wchar_t;  // the name as the system's wide-character functions take it
+#else
+using path_char = char;
+#endif
+
 struct slot {
     std::atomic<int> state{slot_free};
     int folder = -1;  // POSIX: the open folder that `path` is relative to, or -1 for an absolute path
-    char path[path_capacity] = {};
+    path_char path[path_capacity] = {};
 };
 
 slot slots[slot_count];
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler reads the slots' states");
 
 #if defined(_WIN32)
-constexpr int handled[] = {SIGINT, SIGTERM, SIGBREAK};
+// Ctrl+C, Ctrl+Break, the console window closed, logoff and shutdown reach a console handler of the process on
+// a thread of its own; a termination raised within the process reaches the runtime's SIGTERM.
+constexpr int handled[] = {SIGTERM};
 #else
 // Every signal that another process (or the system, on a limit) may send and whose default action ends the
 // process; the real-time signals are added at run time.  The faults that a program raises on itself (SIGSEGV,
@@ -64,11 +74,16 @@ sigset_t handled_set() {
 }
 #endif
 
+#if defined(_WIN32)
+// Set by the first handler that ends the process.
+std::atomic<int> ending{0};
+#endif
+
 void remove_published() {
     for (slot &s : slots) {
         if (s.state.load(std::memory_order_acquire) != slot_published) continue;
 #if defined(_WIN32)
-        _unlink(s.path);
+        DeleteFileW(s.path);
 #else
         if (s.folder >= 0)
             ::unlinkat(s.folder, s.path, 0);
@@ -79,9 +94,12 @@ void remove_published() {
 }
 
 extern "C" void on_interrupt(int sig) {
+#if defined(_WIN32)
+    if (ending.exchange(1) != 0) Sleep(INFINITE);
+#endif
     remove_published();
 #if defined(_WIN32)
-    // A console interrupt ends a process with this status on Windows (what the system's own handler does).
+    // The status with which the system's own handler ends a process on a console event.
     (void)sig;
     _exit(static_cast<int>(STATUS_CONTROL_C_EXIT));
 #else
@@ -99,11 +117,24 @@ extern "C" void on_interrupt(int sig) {
 #endif
 }
 
+#if defined(_WIN32)
+// Every console event ends the process as the system's own handler does, with STATUS_CONTROL_C_EXIT, after the
+// scratch files are removed.  A second event while the first is handled (another Ctrl+C) waits: the first
+// handler finishes the removal and ends the process.
+BOOL WINAPI on_console_event(DWORD event) {
+    (void)event;
+    if (ending.exchange(1) != 0) Sleep(INFINITE);
+    remove_published();
+    _exit(static_cast<int>(STATUS_CONTROL_C_EXIT));
+}
+#endif
+
 }  // namespace
 
 void install_interrupt_cleanup() {
 #if defined(_WIN32)
     for (const int sig : handled) std::signal(sig, on_interrupt);
+    SetConsoleCtrlHandler(on_console_event, TRUE);
 #else
     struct sigaction action {};
     action.sa_handler = on_interrupt;
@@ -120,13 +151,18 @@ void install_interrupt_cleanup() {
 }
 
 namespace {
-int remember(int folder, const std::string &path) {
+int remember(int folder, const std::string &name) {
+#if defined(_WIN32)
+    const std::wstring path = wide(name);
+#else
+    const std::string &path = name;
+#endif
     if (path.size() >= path_capacity) return -1;
     for (int i = 0; i < slot_count; ++i) {
         int expected = slot_free;
         if (!slots[i].state.compare_exchange_strong(expected, slot_writing, std::memory_order_acquire)) continue;
         slots[i].folder = folder;
-        std::memcpy(slots[i].path, path.c_str(), path.size() + 1);
+        std::memcpy(slots[i].path, path.c_str(), (path.size() + 1) * sizeof(path_char));
         slots[i].state.store(slot_published, std::memory_order_release);
         return i;
     }

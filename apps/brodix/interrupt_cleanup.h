@@ -1,8 +1,10 @@
 // Scratch files that must not outlive an interruption: while a scratch file is registered here, every signal
 // whose default action ends the process and that comes from outside it (SIGINT, SIGTERM, SIGHUP, SIGQUIT,
 // SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGPIPE, SIGPOLL, SIGPWR, SIGSTKFLT and the
-// real-time signals; Windows: SIGINT, SIGTERM, SIGBREAK) removes it, and the process then ends by the signal
-// itself (its default action), so that the parent sees what ended it.
+// real-time signals; Windows: Ctrl+C, Ctrl+Break, the console window closed, logoff, shutdown, and SIGTERM
+// raised within the process) removes it, and the process then ends by the signal itself (its default action),
+// so that the parent sees what ended it; on Windows with STATUS_CONTROL_C_EXIT, as the system's own handler
+// ends it.  A second event while the first is handled waits for the removal to finish.
 #pragma once
 
 #include <string>

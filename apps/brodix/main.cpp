@@ -4,12 +4,14 @@
 #include <cstring>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "cli_args.h"
 #include "commands.h"
 #include "errors.h"
 #include "files.h"
 #include "interrupt_cleanup.h"
+#include "system_names.h"
 #include "terminal.h"
 #include "text_escape.h"
 
@@ -38,10 +40,11 @@ const command *find_command(const std::string &name) {
     return nullptr;
 }
 
-int run(int argc, char **argv) {
+int run(const std::vector<std::string> &argv) {
+    const int argc = static_cast<int>(argv.size());
     session_options options;
     int i = 1;
-    for (; i < argc && argv[i][0] == '-' && argv[i][1] != '\0'; ++i) {
+    for (; i < argc && argv[i].size() > 1 && argv[i][0] == '-'; ++i) {
         const std::string a = argv[i];
         if (is_help(a)) {
             print_overview(stdout);
@@ -76,7 +79,7 @@ int run(int argc, char **argv) {
     const command *c = find_command(name);
     if (c == nullptr) throw usage_error("unknown command " + name);
     command_name = c->name;
-    arg_vector args(argv + i + 1, argv + argc);
+    arg_vector args(argv.begin() + i + 1, argv.end());
     for (const std::string &a : args) {
         if (a == "--") break;
         if (is_help(a)) {
@@ -93,7 +96,14 @@ int main(int argc, char **argv) {
     brodix::binary_std_streams();
     brodix::install_interrupt_cleanup();
     try {
-        const int status = run(argc, argv);
+#if defined(_WIN32)
+        // The wide-character command line: a name reaches brodix whole, whatever the system code page.
+        (void)argc;
+        (void)argv;
+        const int status = run(brodix::wide_arguments());
+#else
+        const int status = run(std::vector<std::string>(argv, argv + argc));
+#endif
         // Help, results and listings are the work: output that did not arrive is a failure.
         brodix::finish_stdout();
         return status;

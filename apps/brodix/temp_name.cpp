@@ -11,6 +11,7 @@
 #include "errors.h"
 #include "files.h"
 #include "host_path.h"
+#include "system_names.h"
 
 #if defined(_WIN32)
 #include <io.h>
@@ -24,7 +25,7 @@ namespace {
 // Creates path exclusively with mode 0600; false with errno set when it cannot.
 bool create_exclusive(const std::string &path) {
 #if defined(_WIN32)
-    const int fd = _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+    const int fd = _wopen(wide(path).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
     if (fd < 0) return false;
     _close(fd);
 #else
@@ -49,7 +50,7 @@ std::string folder_reason(const std::string &folder) {
             break;
     }
 #if defined(_WIN32)
-    if (_access(folder.c_str(), 2) != 0) return system_reason();
+    if (_waccess(wide(folder).c_str(), 2) != 0) return system_reason();
 #else
     if (::access(folder.c_str(), W_OK | X_OK) != 0) return system_reason();
 #endif
@@ -71,10 +72,11 @@ std::string temp_name(session &s, const std::optional<std::string> &dir, bool fu
     char out[BRODIX1D_LIB_PATH_MAX] = {};
     std::int32_t rc;
     if (dir) {
-        if (dir->size() >= BRODIX1D_LIB_PATH_MAX)
+        const std::string folder = module_name(*dir);
+        if (folder.size() >= BRODIX1D_LIB_PATH_MAX)
             throw failure("the folder name " + *dir + " is too long for the module");
         tempname_args args{};
-        args.dir = dir->c_str();
+        args.dir = folder.c_str();
         args.out = out;
         args.full = full ? 1 : 0;
         rc = s.call(BRODIX1D_LIB_GROUP_SERVICE, BRODIX1D_LIB_CMD_TEMPNAME, &args);
@@ -93,15 +95,14 @@ std::string temp_name(session &s, const std::optional<std::string> &dir, bool fu
                                       host_path(variable->value))
                         : with_reason("cannot make a temporary name in the current folder", "."));
     }
-    return std::string(out, strnlen(out, sizeof out));
+    return name_from_module(std::string(out, strnlen(out, sizeof out)));
 }
 
 created_temp_file create_temp_file(session &s, const std::optional<std::string> &dir, bool full) {
     for (int attempt = 0; attempt < create_attempts; ++attempt) {
         // The full name says where the file goes whatever the working directory; a bare one is printed.
         const std::string full_name = host_path(temp_name(s, dir, true));
-        if (create_exclusive(full_name))
-            return {full_name, full ? full_name : std::filesystem::path(full_name).filename().string()};
+        if (create_exclusive(full_name)) return {full_name, full ? full_name : name_of(path_of(full_name).filename())};
         if (errno != EEXIST) throw failure("cannot create " + full_name + ": " + system_reason());
         // Another process created the name between the module's look and ours: the module now offers another.
     }

@@ -14,19 +14,42 @@ namespace brodix1d::loader {
 #if defined(_WIN32)
 namespace {
 
+std::string utf8_of(const wchar_t *text, std::size_t size) {
+    if (size == 0) return {};
+    const int n = WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(size), nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
+    if (n > 0) WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(size), out.data(), n, nullptr, nullptr);
+    return out;
+}
+
+// A UTF-8 name in UTF-16; a name that is no UTF-8 is read in the system code page.
+std::wstring wide_of(const std::string &name) {
+    if (name.empty()) return {};
+    UINT code_page = CP_UTF8;
+    int n =
+        MultiByteToWideChar(code_page, MB_ERR_INVALID_CHARS, name.data(), static_cast<int>(name.size()), nullptr, 0);
+    if (n <= 0) {
+        code_page = CP_ACP;
+        n = MultiByteToWideChar(code_page, 0, name.data(), static_cast<int>(name.size()), nullptr, 0);
+    }
+    std::wstring out(static_cast<std::size_t>(n > 0 ? n : 0), L'\0');
+    if (n > 0) MultiByteToWideChar(code_page, 0, name.data(), static_cast<int>(name.size()), out.data(), n);
+    return out;
+}
+
 // The system's words for a Win32 error ("The specified module could not be found."), with its number.
 std::string windows_reason(DWORD error) {
-    char *text = nullptr;
-    const DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+    wchar_t *text = nullptr;
+    const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
                                        FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_MAX_WIDTH_MASK,
-                                   nullptr, error, 0, reinterpret_cast<char *>(&text), 0, nullptr);
-    std::string words = n != 0 && text != nullptr ? std::string(text, n) : std::string();
+                                   nullptr, error, 0, reinterpret_cast<wchar_t *>(&text), 0, nullptr);
+    std::wstring words = n != 0 && text != nullptr ? std::wstring(text, n) : std::wstring();
     if (text != nullptr) LocalFree(text);
     while (!words.empty() &&
-           (words.back() == ' ' || words.back() == '.' || words.back() == '\r' || words.back() == '\n'))
+           (words.back() == L' ' || words.back() == L'.' || words.back() == L'\r' || words.back() == L'\n'))
         words.pop_back();
-    if (words.empty()) words = "unknown error";
-    return words + " (error " + std::to_string(error) + ")";
+    const std::string said = words.empty() ? std::string("unknown error") : utf8_of(words.data(), words.size());
+    return said + " (error " + std::to_string(error) + ")";
 }
 
 }  // namespace
@@ -41,22 +64,22 @@ const char *module_file_name() {
 }
 
 std::string default_module_path() {
-    std::string exe;
 #if defined(_WIN32)
-    std::vector<char> buf(32768);
-    const DWORD n = GetModuleFileNameA(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
-    exe.assign(buf.data(), n);
-    const std::size_t slash = exe.find_last_of("\\/");
+    // In wide characters, split there and only then made UTF-8: a folder named outside the system code page
+    // is found, and no byte of a character is taken for a separator.
+    std::vector<wchar_t> buf(32768);
+    const DWORD n = GetModuleFileNameW(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
+    const std::wstring exe(buf.data(), n < buf.size() ? n : 0);
+    const std::size_t slash = exe.find_last_of(L"\\/");
+    const std::string dir = slash == std::wstring::npos ? std::string(".") : utf8_of(exe.data(), slash);
+    return dir + "\\" + module_file_name();
 #else
+    std::string exe;
     std::vector<char> buf(4096);
     const ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size() - 1);
     if (n > 0) exe.assign(buf.data(), static_cast<std::size_t>(n));
     const std::size_t slash = exe.find_last_of('/');
-#endif
     const std::string dir = slash == std::string::npos ? std::string(".") : exe.substr(0, slash);
-#if defined(_WIN32)
-    return dir + "\\" + module_file_name();
-#else
     return dir + "/" + module_file_name();
 #endif
 }
@@ -66,7 +89,7 @@ module_session::~module_session() { unload(); }
 bool module_session::load(const std::string &path) {
     unload();
 #if defined(_WIN32)
-    HMODULE h = LoadLibraryA(path.c_str());
+    HMODULE h = LoadLibraryW(wide_of(path).c_str());
     if (h == nullptr) {
         error_ = "cannot load " + path + ": " + windows_reason(GetLastError());
         return false;

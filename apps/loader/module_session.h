@@ -11,7 +11,8 @@ namespace brodix1d::loader {
 // The module's file name on this system: BRODIX1D.dll or libbrodix1d.so.
 const char *module_file_name();
 
-// The module beside the running program.
+// The module beside the running program.  On Windows names here are UTF-8 (a name that is no UTF-8 is read in
+// the system code page), and the system is asked in wide characters.
 std::string default_module_path();
 
 class module_session {

@@ -90,7 +90,7 @@ TEST(Crc, AFileThatCannotBeReadIsNamedWithTheSystemsReasonAndTheOthersAreDone) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, digit_lines[0] + a + "\n" + digit_lines[0] + a + "\n");
     EXPECT_EQ(brodix_cli::line_count(r.err), 2) << r.err;
-    EXPECT_NE(r.err.find("brodix: cannot checksum " + missing + ": No such file or directory (mode 0: "),
+    EXPECT_NE(r.err.find("brodix: cannot checksum " + missing + ": " + brodix_cli::missing_file_words() + " (mode 0: "),
               std::string::npos)
         << r.err;
     EXPECT_NE(r.err.find("A0004:0125 point 1 (file_crc: the file cannot be opened)"), std::string::npos) << r.err;
@@ -163,7 +163,7 @@ TEST(Crc, CheckFindsTheOneChangedFile) {
     r = run_brodix({"crc", "--check", "sums"});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find("c: mode 0 FAILED to read\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.err.find("cannot checksum c: No such file or directory"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("cannot checksum c: " + brodix_cli::missing_file_words()), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("sums line 25 is not a line of \"brodix crc\""), std::string::npos) << r.err;
 }
 

@@ -1,7 +1,9 @@
 #include "run_brodix.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -186,6 +188,20 @@ void scoped_env::set(const std::string &name, const std::optional<std::string> &
         setenv(name.c_str(), value->c_str(), 1);
     else
         unsetenv(name.c_str());
+#endif
+}
+
+std::string missing_file_words() {
+#if defined(_WIN32)
+    char text[512] = {};
+    const DWORD n =
+        FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_MAX_WIDTH_MASK,
+                       nullptr, ERROR_FILE_NOT_FOUND, 0, text, sizeof text, nullptr);
+    std::string words(text, n);
+    while (!words.empty() && (words.back() == ' ' || words.back() == '.')) words.pop_back();
+    return words;
+#else
+    return std::strerror(ENOENT);
 #endif
 }
 

@@ -65,6 +65,10 @@ private:
     std::filesystem::path old_;
 };
 
+// The system's words for a file that does not exist, as brodix reports them: strerror(ENOENT), on Windows the
+// system's message for ERROR_FILE_NOT_FOUND.
+std::string missing_file_words();
+
 // Number of lines in a text (a final line without a line end counts).
 int line_count(const std::string &text);
 

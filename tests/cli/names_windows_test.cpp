@@ -1,0 +1,347 @@
+// Windows: brodix.exe takes names in full from its wide-character command line and writes the file named, in
+// place, to OUT, in a folder of that name, through TMP and from a program folder of that name; it writes
+// devices as streams, refuses a read-only OUT before any work, leaves no scratch file when the replacement
+// fails, puts the scratch file of a drive-relative OUT in the drive's current folder, keeps what the system's
+// replacement keeps, and tells the system's own words for its errors.
+#include <gtest/gtest.h>
+
+#if defined(_WIN32)
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "run_brodix.h"
+#include "service_probe.h"
+#include "temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using brodix1d::testing::read_file;
+using brodix1d::testing::temp_dir;
+using brodix_cli::service;
+
+const std::string plain = "0123456789abcdef";  // two blocks
+
+// Names outside ASCII: a Latin one in the usual code pages, and a Japanese one whose Shift-JIS form has the
+// byte of a backslash (0x5C) as its second byte.
+const std::wstring names[] = {L"caf\u00e9", L"\u8868"};
+
+std::wstring quote(const std::wstring &arg) {
+    if (!arg.empty() && arg.find_first_of(L" \t\"") == std::wstring::npos) return arg;
+    std::wstring out = L"\"";
+    std::size_t backslashes = 0;
+    for (const wchar_t c : arg) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        out.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+        backslashes = 0;
+        out += c;
+    }
+    out.append(2 * backslashes, L'\\');
+    return out + L"\"";
+}
+
+HANDLE inheritable(const fs::path &p, bool write) {
+    SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+    return CreateFileW(p.wstring().c_str(), write ? GENERIC_WRITE : GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                       &sa, write ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+struct wide_run {
+    DWORD status = 0;
+    std::string out;
+    std::string err;
+};
+
+fs::path brodix_exe() { return fs::path(brodix_cli::brodix_program()); }
+
+// Starts `program` with wide-character arguments and standard input from `in` (an empty file when none); with
+// `hold_input` the process waits on a pipe that `on_started` may use before the input ends.
+struct started_process {
+    PROCESS_INFORMATION pi{};
+    HANDLE input = nullptr;  // the writing end of the input pipe, or null
+};
+
+started_process start(const fs::path &program, const std::vector<std::wstring> &args, const fs::path &io,
+                      bool hold_input, DWORD flags = 0) {
+    std::wstring command_line = quote(program.wstring());
+    for (const std::wstring &a : args) command_line += L" " + quote(a);
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    started_process p;
+    HANDLE pipe_read = nullptr;
+    if (hold_input) {
+        SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+        if (!CreatePipe(&pipe_read, &p.input, &sa, 0)) throw std::runtime_error("no pipe");
+        SetHandleInformation(p.input, HANDLE_FLAG_INHERIT, 0);
+        si.hStdInput = pipe_read;
+    } else {
+        std::ofstream(io / "stdin").close();
+        si.hStdInput = inheritable(io / "stdin", false);
+    }
+    si.hStdOutput = inheritable(io / "stdout", true);
+    si.hStdError = inheritable(io / "stderr", true);
+    BOOL started = FALSE;
+    DWORD why = 0;
+    for (int attempt = 0; attempt < 5 && !started; ++attempt) {
+        if (attempt > 0) Sleep(200);
+        started = CreateProcessW(program.wstring().c_str(), command_line.data(), nullptr, nullptr, TRUE, flags, nullptr,
+                                 nullptr, &si, &p.pi);
+        if (!started) why = GetLastError();
+    }
+    CloseHandle(si.hStdInput);
+    CloseHandle(si.hStdOutput);
+    CloseHandle(si.hStdError);
+    if (!started) throw std::runtime_error("cannot start brodix (error " + std::to_string(why) + ")");
+    return p;
+}
+
+wide_run finish(started_process &p, const fs::path &io) {
+    if (p.input != nullptr) CloseHandle(p.input);
+    WaitForSingleObject(p.pi.hProcess, INFINITE);
+    wide_run r;
+    GetExitCodeProcess(p.pi.hProcess, &r.status);
+    CloseHandle(p.pi.hThread);
+    CloseHandle(p.pi.hProcess);
+    r.out = read_file(io / "stdout");
+    r.err = read_file(io / "stderr");
+    return r;
+}
+
+wide_run run_wide(const std::vector<std::wstring> &args, const fs::path &program = brodix_exe(), DWORD flags = 0) {
+    temp_dir io;
+    started_process p = start(program, args, io.path(), false, flags);
+    return finish(p, io.path());
+}
+
+void write_file(const fs::path &p, const std::string &bytes) {
+    std::ofstream out(p, std::ios::binary);
+    out << bytes;
+}
+
+// The scratch files that brodix left in `dir`.
+std::vector<fs::path> scratch_files(const fs::path &dir) {
+    std::vector<fs::path> found;
+    std::error_code ec;
+    for (const auto &e : fs::directory_iterator(dir, ec))
+        if (e.path().filename().wstring().rfind(L".brodix-", 0) == 0) found.push_back(e.path());
+    return found;
+}
+
+std::string windows_words(DWORD error) {
+    char text[512] = {};
+    const DWORD n =
+        FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_MAX_WIDTH_MASK,
+                       nullptr, error, 0, text, sizeof text, nullptr);
+    std::string words(text, n);
+    while (!words.empty() && (words.back() == ' ' || words.back() == '.')) words.pop_back();
+    return words;
+}
+
+class WindowsNames : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!brodix_cli::service_built(service::cipher)) GTEST_SKIP() << brodix_cli::service_note(service::cipher);
+        // The ciphertext of `plain`, from ASCII names alone.
+        const fs::path in = dir.write("ascii.bin", plain);
+        const auto r = brodix_cli::run_brodix({"des", "encrypt", in.string(), (dir / "ascii.out").string()});
+        ASSERT_EQ(r.status, 0) << r.err;
+        cipher = read_file(dir / "ascii.out");
+        ASSERT_EQ(cipher.size(), plain.size());
+    }
+
+    temp_dir dir;
+    brodix_cli::scoped_env key{"BRODIX_DES_KEY", "0123456789ABCDEF"};
+    std::string cipher;
+};
+
+TEST_F(WindowsNames, ANameOutsideAsciiIsWrittenItselfInPlaceToOutAndInAFolderOfThatName) {
+    for (const std::wstring &name : names) {
+        SCOPED_TRACE(fs::path(name).string());
+        // In place.
+        const fs::path file = dir.path() / (name + L".bin");
+        write_file(file, plain);
+        auto r = run_wide({L"des", L"encrypt", L"--in-place", file.wstring()});
+        EXPECT_EQ(r.status, 0u) << r.err;
+        EXPECT_EQ(read_file(file), cipher);
+        // To OUT, and to OUT in a folder of that name.
+        const fs::path folder = dir.path() / name;
+        fs::create_directory(folder);
+        for (const fs::path &out : {dir.path() / (name + L".out"), folder / L"out.bin"}) {
+            r = run_wide({L"des", L"encrypt", (dir / "ascii.bin").wstring(), out.wstring()});
+            EXPECT_EQ(r.status, 0u) << r.err;
+            EXPECT_EQ(read_file(out), cipher);
+        }
+        EXPECT_TRUE(scratch_files(dir.path()).empty());
+        EXPECT_TRUE(scratch_files(folder).empty());
+    }
+    // Nothing was written under another name.
+    std::size_t entries = 0;
+    for (const auto &e : fs::directory_iterator(dir.path())) (void)e, ++entries;
+    EXPECT_EQ(entries, 2u + 3u * std::size(names));
+}
+
+TEST_F(WindowsNames, ANameOutsideAsciiReachesTheModuleByTheSameFile) {
+    if (!brodix_cli::service_built(service::file_crc)) GTEST_SKIP() << brodix_cli::service_note(service::file_crc);
+    const auto ascii = run_wide({L"crc", (dir / "ascii.bin").wstring()});
+    ASSERT_EQ(ascii.status, 0u) << ascii.err;
+    const std::string value = ascii.out.substr(0, ascii.out.find(' '));
+    for (const std::wstring &name : names) {
+        SCOPED_TRACE(fs::path(name).string());
+        // A file of that name, and standard input kept in a scratch file in a TMP of that name.
+        const fs::path folder = dir.path() / name;
+        fs::create_directory(folder);
+        const fs::path file = folder / (name + L".bin");
+        write_file(file, plain);
+        auto r = run_wide({L"crc", file.wstring()});
+        EXPECT_EQ(r.status, 0u) << r.err;
+        EXPECT_EQ(r.out.substr(0, r.out.find(' ')), value);
+
+        SetEnvironmentVariableW(L"TMP", folder.wstring().c_str());
+        temp_dir io;
+        write_file(io / "stdin", plain);
+        started_process p = start(brodix_exe(), {L"crc", L"-"}, io.path(), true);
+        DWORD written = 0;
+        WriteFile(p.input, plain.data(), static_cast<DWORD>(plain.size()), &written, nullptr);
+        r = finish(p, io.path());
+        SetEnvironmentVariableW(L"TMP", nullptr);
+        EXPECT_EQ(r.status, 0u) << r.err;
+        EXPECT_EQ(r.out.substr(0, r.out.find(' ')), value);
+        EXPECT_TRUE(scratch_files(folder).empty());
+    }
+}
+
+TEST_F(WindowsNames, AMissingNameOutsideTheCodePageIsRefusedWithTheSystemsWords) {
+    if (!brodix_cli::service_built(service::file_crc)) GTEST_SKIP() << brodix_cli::service_note(service::file_crc);
+    const auto r = run_wide({L"crc", (dir.path() / L"\u8868\u8868-missing.bin").wstring()});
+    EXPECT_EQ(r.status, 1u);
+    EXPECT_NE(r.err.find(windows_words(ERROR_FILE_NOT_FOUND)), std::string::npos) << r.err;
+}
+
+TEST_F(WindowsNames, BrodixRunsFromAFolderOfSuchAName) {
+    for (const std::wstring &name : names) {
+        SCOPED_TRACE(fs::path(name).string());
+        const fs::path folder = dir.path() / (L"bin-" + name);
+        fs::create_directory(folder);
+        fs::copy_file(brodix_exe(), folder / L"brodix.exe");
+        fs::copy_file(brodix_exe().parent_path() / L"BRODIX1D.dll", folder / L"BRODIX1D.dll");
+        const auto r = run_wide({L"des", L"encrypt", (dir / "ascii.bin").wstring(), (folder / L"out.bin").wstring()},
+                                folder / L"brodix.exe");
+        EXPECT_EQ(r.status, 0u) << r.err;
+        EXPECT_EQ(read_file(folder / L"out.bin"), cipher);
+    }
+}
+
+TEST_F(WindowsNames, AReadOnlyOrHeldOutIsLeftAsItWasWithNoScratchFile) {
+    const fs::path out = dir / "out.bin";
+    for (const bool read_only : {true, false}) {
+        SCOPED_TRACE(read_only ? "read-only" : "held open");
+        write_file(out, "old contents");
+        HANDLE held = INVALID_HANDLE_VALUE;
+        if (read_only)
+            SetFileAttributesW(out.wstring().c_str(), FILE_ATTRIBUTE_READONLY);
+        else  // open without sharing for deletion: the replacement must fail
+            held = CreateFileW(out.wstring().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        const auto r = run_wide({L"des", L"decrypt", (dir / "ascii.bin").wstring(), out.wstring()});
+        if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+        SetFileAttributesW(out.wstring().c_str(), FILE_ATTRIBUTE_NORMAL);
+        EXPECT_EQ(r.status, 1u);
+        if (read_only) {
+            EXPECT_NE(r.err.find(windows_words(ERROR_ACCESS_DENIED)), std::string::npos) << r.err;
+        }
+        EXPECT_EQ(read_file(out), "old contents");
+        EXPECT_TRUE(scratch_files(dir.path()).empty());
+    }
+}
+
+TEST_F(WindowsNames, ADeviceOutIsWrittenAsAStream) {
+    for (const wchar_t *device : {L"NUL", L"nul.txt", L"sub\\..\\NUL"}) {
+        SCOPED_TRACE(fs::path(device).string());
+        const brodix_cli::scoped_cwd cwd(dir.path());
+        const auto r = run_wide({L"des", L"encrypt", (dir / "ascii.bin").wstring(), device});
+        EXPECT_EQ(r.status, 0u) << r.err;
+        EXPECT_TRUE(scratch_files(dir.path()).empty());
+        EXPECT_FALSE(fs::exists(dir / "nul.txt"));
+    }
+}
+
+TEST_F(WindowsNames, TheConsoleAsOutIsOpenedAsADeviceBeforeAnyWork) {
+    // Written where the process has a console; where it has none that can be written (wine without a display),
+    // the console is refused when it is opened, before any work and with no scratch file.
+    const brodix_cli::scoped_cwd cwd(dir.path());
+    const auto r =
+        run_wide({L"des", L"encrypt", (dir / "ascii.bin").wstring(), L"CON"}, brodix_exe(), CREATE_NEW_CONSOLE);
+    if (r.status != 0) {
+        EXPECT_EQ(r.status, 1u);
+        EXPECT_TRUE(r.err.rfind("brodix: cannot open CON: ", 0) == 0 ||
+                    r.err.rfind("brodix: cannot write CON: ", 0) == 0)
+            << r.err;
+    }
+    EXPECT_EQ(r.err.find("replace"), std::string::npos) << r.err;
+    EXPECT_TRUE(scratch_files(dir.path()).empty());
+}
+
+TEST_F(WindowsNames, ADriveRelativeOutHasItsScratchFileInTheDrivesCurrentFolder) {
+    const std::wstring drive = dir.path().wstring().substr(0, 2);
+    ASSERT_EQ(drive[1], L':');
+    const fs::path root = drive + L"\\";
+    const brodix_cli::scoped_cwd cwd(dir.path());
+    temp_dir io;
+    started_process p = start(brodix_exe(), {L"des", L"encrypt", L"-", drive + L"out.bin"}, io.path(), true);
+    // The scratch file exists while brodix waits for its input.
+    std::vector<fs::path> here, in_root;
+    while ((here = scratch_files(dir.path())).empty() && (in_root = scratch_files(root)).empty() &&
+           WaitForSingleObject(p.pi.hProcess, 5) == WAIT_TIMEOUT) {
+    }
+    DWORD written = 0;
+    WriteFile(p.input, plain.data(), static_cast<DWORD>(plain.size()), &written, nullptr);
+    const auto r = finish(p, io.path());
+    EXPECT_EQ(here.size(), 1u) << "no scratch file in the drive's current folder";
+    EXPECT_TRUE(in_root.empty()) << "a scratch file in the drive's root";
+    EXPECT_EQ(r.status, 0u) << r.err;
+    EXPECT_EQ(read_file(dir / "out.bin"), cipher);
+}
+
+TEST_F(WindowsNames, TheReplacementKeepsTheAttributesOfTheFileReplaced) {
+    const fs::path out = dir / "out.bin";
+    write_file(out, "old contents");
+    SetFileAttributesW(out.wstring().c_str(), FILE_ATTRIBUTE_HIDDEN);
+    const auto r = run_wide({L"des", L"encrypt", (dir / "ascii.bin").wstring(), out.wstring()});
+    EXPECT_EQ(r.status, 0u) << r.err;
+    EXPECT_EQ(read_file(out), cipher);
+    EXPECT_NE(GetFileAttributesW(out.wstring().c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
+}
+
+TEST_F(WindowsNames, AnInPlaceRunThroughALinkCiphersTheFileAtItsEnd) {
+    const fs::path real = dir.write("real.bin", plain);
+    const fs::path link = dir / "link.bin";
+    // Wine 8 reports success and makes no link.
+    if (!CreateSymbolicLinkW(link.wstring().c_str(), real.wstring().c_str(),
+                             SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) ||
+        GetFileAttributesW(link.wstring().c_str()) == INVALID_FILE_ATTRIBUTES)
+        GTEST_SKIP() << "no symbolic links here";
+    const auto r = run_wide({L"des", L"encrypt", L"--in-place", link.wstring()});
+    EXPECT_EQ(r.status, 0u) << r.err;
+    EXPECT_EQ(read_file(real), cipher);
+    EXPECT_NE(GetFileAttributesW(link.wstring().c_str()) & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
+}
+
+TEST_F(WindowsNames, TheSystemsOwnWordsTellWhyANameCannotBeWritten) {
+    const auto r =
+        run_wide({L"des", L"encrypt", (dir / "ascii.bin").wstring(), (dir.path() / L"a<b" / L"out.bin").wstring()});
+    EXPECT_EQ(r.status, 1u);
+    EXPECT_EQ(r.err.find("Input/output error"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(windows_words(ERROR_INVALID_NAME)), std::string::npos) << r.err;
+}
+
+}  // namespace
+#endif
