@@ -65,10 +65,16 @@ private:
 // A new file of a unique name in `dir`, removed again when the object ends, or when the process is interrupted,
 // unless keep() was called.  Failures name `shown`, the file that the user asked for.  On POSIX systems the file
 // is created with mode 0600 (whatever the umask), never follows a link, and is reached through an open
-// descriptor of its folder from then on.
+// descriptor of its folder from then on.  On Windows it is created with an access list that grants its owner
+// alone (protected from the folder's inherited entries) unless `inherit_access` is set, for a file that becomes a
+// new file of that folder and so is to have what any new file there has.
 class scratch_file {
 public:
+#if defined(_WIN32)
+    scratch_file(const std::string &dir, const std::string &shown, bool inherit_access = false);
+#else
     scratch_file(const std::string &dir, const std::string &shown);
+#endif
 #if !defined(_WIN32)
     // The same in the open folder `folder` (brodix keeps a copy of the descriptor), which `dir` names.
     scratch_file(int folder, const std::string &dir, const std::string &shown);

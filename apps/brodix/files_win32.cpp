@@ -8,7 +8,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <random>
+#include <vector>
 
 #include "errors.h"
 #include "files.h"
@@ -75,11 +77,53 @@ std::wstring final_name(const std::wstring &full, const std::string &shown) {
     return out;
 }
 
-// Opens a new file for binary writing, failing when the name exists already.  The file is shared for deletion,
-// so that the console handler can remove it on an interrupt while it is open.  Null with the error in `error`.
-std::FILE *create_new(const std::wstring &path, DWORD &error) {
-    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+// A security descriptor whose access list grants the process's user all access and nobody else anything, and is
+// protected from the entries a folder passes on.
+class owner_only_descriptor {
+public:
+    owner_only_descriptor() {
+        HANDLE token = nullptr;
+        if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) fail(GetLastError());
+        DWORD size = 0;
+        GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+        user_.resize(size);
+        const bool got = size != 0 && GetTokenInformation(token, TokenUser, user_.data(), size, &size);
+        const DWORD error = GetLastError();
+        CloseHandle(token);
+        if (!got) fail(error);
+        PSID sid = reinterpret_cast<TOKEN_USER *>(user_.data())->User.Sid;
+        acl_.resize(sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + GetLengthSid(sid));
+        ACL *acl = reinterpret_cast<ACL *>(acl_.data());
+        if (!InitializeAcl(acl, static_cast<DWORD>(acl_.size()), ACL_REVISION) ||
+            !AddAccessAllowedAce(acl, ACL_REVISION, FILE_ALL_ACCESS, sid) ||
+            !InitializeSecurityDescriptor(&descriptor_, SECURITY_DESCRIPTOR_REVISION) ||
+            !SetSecurityDescriptorDacl(&descriptor_, TRUE, acl, FALSE) ||
+            !SetSecurityDescriptorControl(&descriptor_, SE_DACL_PROTECTED, SE_DACL_PROTECTED))
+            fail(GetLastError());
+        attributes_.nLength = sizeof attributes_;
+        attributes_.lpSecurityDescriptor = &descriptor_;
+        attributes_.bInheritHandle = FALSE;
+    }
+    SECURITY_ATTRIBUTES *attributes() { return &attributes_; }
+
+private:
+    [[noreturn]] static void fail(DWORD error) {
+        throw failure("cannot make a file readable by its owner alone: " + windows_reason(error));
+    }
+    std::vector<unsigned char> user_;  // TOKEN_USER, which holds the user's SID
+    std::vector<unsigned char> acl_;   // DWORD-aligned by the allocator
+    SECURITY_DESCRIPTOR descriptor_{};
+    SECURITY_ATTRIBUTES attributes_{};
+};
+
+// Opens a new file for binary writing, failing when the name exists already; owner alone may open it unless
+// `inherit_access`.  The file is shared for deletion, so that the console handler can remove it on an interrupt
+// while it is open.  Null with the error in `error`.
+std::FILE *create_new(const std::wstring &path, bool inherit_access, DWORD &error) {
+    std::optional<owner_only_descriptor> owner_only;
+    if (!inherit_access) owner_only.emplace();
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           owner_only ? owner_only->attributes() : nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         error = GetLastError();
         return nullptr;
@@ -124,7 +168,7 @@ std::FILE *open_in_place(const std::wstring &path, DWORD &error) {
 
 }  // namespace
 
-scratch_file::scratch_file(const std::string &dir, const std::string &shown) : shown_(shown) {
+scratch_file::scratch_file(const std::string &dir, const std::string &shown, bool inherit_access) : shown_(shown) {
     std::random_device rd;
     std::string base = dir.empty() ? std::string(".") : dir;
     if (base.back() != '/' && base.back() != '\\') base += '\\';
@@ -140,7 +184,7 @@ scratch_file::scratch_file(const std::string &dir, const std::string &shown) : s
             // The console handler runs beside this thread: the name is registered before the file exists (a file
             // of this process's number and a random one can only be a scratch file left by a process before).
             slot_ = remember_scratch(registered);
-            stream_ = create_new(name, error);
+            stream_ = create_new(name, inherit_access, error);
             if (stream_ == nullptr) {
                 forget_scratch(slot_);
                 slot_ = -1;
@@ -209,7 +253,10 @@ replacing_output::replacing_output(const std::string &target) : shown_(target), 
         if (error != ERROR_FILE_NOT_FOUND) fail_with("cannot write " + shown_, error);
     }
     target_ = utf8(real);
-    file_ = std::make_unique<scratch_file>(utf8(folder_part(real)), shown_);
+    // Until it has replaced OUT, and its access list with it, the new contents are readable by their owner alone;
+    // for a new OUT they have what every new file of the folder has.
+    const bool replacing = attributes != INVALID_FILE_ATTRIBUTES;
+    file_ = std::make_unique<scratch_file>(utf8(folder_part(real)), shown_, !replacing);
 }
 
 void replacing_output::commit() {
