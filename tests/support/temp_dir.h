@@ -48,10 +48,15 @@ private:
     std::filesystem::path path_;
 };
 
-// Reads a whole file as bytes.
+// Reads a whole file as bytes, in large reads (the tests read files of many mebibytes, and they are built without
+// optimisation, where a character at a time through an iterator is slow).
 inline std::string read_file(const std::filesystem::path &p) {
     std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::string out;
+    std::string chunk(std::size_t{1} << 20, '\0');
+    while (in.read(chunk.data(), static_cast<std::streamsize>(chunk.size())) || in.gcount() > 0)
+        out.append(chunk.data(), static_cast<std::size_t>(in.gcount()));
+    return out;
 }
 
 }  // namespace brodix1d::testing

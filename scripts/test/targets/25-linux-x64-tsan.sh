@@ -15,5 +15,5 @@ target_linux_x64_tsan() {
     local des='Des.LongFileInCbcIsOneChainAcrossTheModuleCalls:Des.AWriteFailureHalfwayLeavesTheOriginalIntact'
     local -x GTEST_FILTER="$crc:TempnameThreads.*:$des"
     local -x TSAN_OPTIONS='halt_on_error=1:exitcode=66:second_deadlock_stack=1'
-    run_tests "$target" "$start" -R '^(host_tests|cli_tests)$'
+    run_tests "$target" "$start" -R '^(host_tests|cli_tests_[01])$'
 }
