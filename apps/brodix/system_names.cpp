@@ -1,6 +1,7 @@
 #include "system_names.h"
 
 #include "errors.h"
+#include "windows_words.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -70,17 +71,8 @@ std::string utf8(const std::wstring &text) {
 }
 
 std::string windows_reason(unsigned long error) {
-    wchar_t *text = nullptr;
-    const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                       FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_MAX_WIDTH_MASK,
-                                   nullptr, error, 0, reinterpret_cast<wchar_t *>(&text), 0, nullptr);
-    std::wstring words = n != 0 && text != nullptr ? std::wstring(text, n) : std::wstring();
-    if (text != nullptr) LocalFree(text);
-    while (!words.empty() &&
-           (words.back() == L' ' || words.back() == L'.' || words.back() == L'\r' || words.back() == L'\n'))
-        words.pop_back();
-    if (words.empty()) return "Windows error " + std::to_string(error);
-    return utf8(words);
+    std::string words = brodix1d::loader::windows_words(error);
+    return words.empty() ? "Windows error " + std::to_string(error) : words;
 }
 
 namespace {

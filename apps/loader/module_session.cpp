@@ -1,5 +1,7 @@
 #include "module_session.h"
 
+#include "windows_words.h"
+
 #if defined(_WIN32)
 #include <windows.h>
 #else
@@ -37,19 +39,10 @@ std::wstring wide_of(const std::string &name) {
     return out;
 }
 
-// The system's words for a Win32 error ("The specified module could not be found."), with its number.
+// The system's words for a Win32 error ("The specified module could not be found"), with its number.
 std::string windows_reason(DWORD error) {
-    wchar_t *text = nullptr;
-    const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                       FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_MAX_WIDTH_MASK,
-                                   nullptr, error, 0, reinterpret_cast<wchar_t *>(&text), 0, nullptr);
-    std::wstring words = n != 0 && text != nullptr ? std::wstring(text, n) : std::wstring();
-    if (text != nullptr) LocalFree(text);
-    while (!words.empty() &&
-           (words.back() == L' ' || words.back() == L'.' || words.back() == L'\r' || words.back() == L'\n'))
-        words.pop_back();
-    const std::string said = words.empty() ? std::string("unknown error") : utf8_of(words.data(), words.size());
-    return said + " (error " + std::to_string(error) + ")";
+    const std::string words = windows_words(error);
+    return (words.empty() ? std::string("unknown error") : words) + " (error " + std::to_string(error) + ")";
 }
 
 }  // namespace
