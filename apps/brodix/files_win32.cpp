@@ -116,6 +116,22 @@ private:
     SECURITY_ATTRIBUTES attributes_{};
 };
 
+// A stream for binary writing over `h`, which it then owns; null with the error in `error`, the handle closed.
+std::FILE *writing_stream(HANDLE h, DWORD &error) {
+    const int fd = _open_osfhandle(reinterpret_cast<std::intptr_t>(h), _O_WRONLY | _O_BINARY);
+    if (fd < 0) {
+        CloseHandle(h);
+        error = ERROR_TOO_MANY_OPEN_FILES;
+        return nullptr;
+    }
+    std::FILE *f = _fdopen(fd, "wb");
+    if (f == nullptr) {
+        _close(fd);
+        error = ERROR_NOT_ENOUGH_MEMORY;
+    }
+    return f;
+}
+
 // Opens a new file for binary writing, failing when the name exists already; owner alone may open it unless
 // `inherit_access`.  The file is shared for deletion, so that the console handler can remove it on an interrupt
 // while it is open.  Null with the error in `error`.
@@ -128,19 +144,8 @@ std::FILE *create_new(const std::wstring &path, bool inherit_access, DWORD &erro
         error = GetLastError();
         return nullptr;
     }
-    const int fd = _open_osfhandle(reinterpret_cast<std::intptr_t>(h), _O_WRONLY | _O_BINARY);
-    if (fd < 0) {
-        CloseHandle(h);
-        DeleteFileW(path.c_str());
-        error = ERROR_TOO_MANY_OPEN_FILES;
-        return nullptr;
-    }
-    std::FILE *f = _fdopen(fd, "wb");
-    if (f == nullptr) {
-        _close(fd);
-        DeleteFileW(path.c_str());
-        error = ERROR_NOT_ENOUGH_MEMORY;
-    }
+    std::FILE *f = writing_stream(h, error);
+    if (f == nullptr) DeleteFileW(path.c_str());
     return f;
 }
 
@@ -152,18 +157,7 @@ std::FILE *open_in_place(const std::wstring &path, DWORD &error) {
         error = GetLastError();
         return nullptr;
     }
-    const int fd = _open_osfhandle(reinterpret_cast<std::intptr_t>(h), _O_WRONLY | _O_BINARY);
-    if (fd < 0) {
-        CloseHandle(h);
-        error = ERROR_TOO_MANY_OPEN_FILES;
-        return nullptr;
-    }
-    std::FILE *f = _fdopen(fd, "wb");
-    if (f == nullptr) {
-        _close(fd);
-        error = ERROR_NOT_ENOUGH_MEMORY;
-    }
-    return f;
+    return writing_stream(h, error);
 }
 
 }  // namespace
