@@ -12,6 +12,7 @@
 
 #include "cipher/des_permutation.h"
 #include "cipher/secure_wipe.h"
+#include "cipher/short_run/des_cbc_batches.h"
 
 namespace brodix1d {
 namespace {
@@ -94,8 +95,7 @@ struct driver {
         secure_wipe(rk, sizeof rk);
     }
 
-    // Eight blocks at a time: their ciphertexts are kept before they are decrypted in place, then each plaintext
-    // is XORed with the ciphertext before it (the IV for the first); iv ends as the last ciphertext block.
+    // Eight blocks at a time (des_cbc_batches.h).
     static void cbc_decrypt(const unsigned char *key, unsigned char *iv, unsigned char *p, std::size_t n) noexcept {
         if constexpr (single_block_form<Form>) {
             if (n == 1) {
@@ -112,24 +112,7 @@ struct driver {
         }
         std::uint64_t rk[16];
         Form::schedule(key, rk);
-        std::uint64_t chain;
-        std::memcpy(&chain, iv, 8);
-        for (std::size_t done = 0; done < n;) {
-            const std::size_t m = n - done < 8 ? n - done : 8;
-            unsigned char *q = p + 8 * done;
-            std::uint64_t kept[8];
-            std::memcpy(kept, q, 8 * m);
-            run<false>(rk, q, m);
-            for (std::size_t j = 0; j < m; ++j) {
-                std::uint64_t w;
-                std::memcpy(&w, q + 8 * j, 8);
-                w ^= j == 0 ? chain : kept[j - 1];
-                std::memcpy(q + 8 * j, &w, 8);
-            }
-            chain = kept[m - 1];
-            done += m;
-        }
-        std::memcpy(iv, &chain, 8);
+        cbc_decrypt_batches<8>(iv, p, n, [&](unsigned char *q, std::size_t m) { run<false>(rk, q, m); });
         secure_wipe(rk, sizeof rk);
     }
 };

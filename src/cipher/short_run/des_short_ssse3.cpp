@@ -22,6 +22,7 @@
 #include "cipher/des_permutation.h"
 #include "cipher/des_sp_table.h"
 #include "cipher/secure_wipe.h"
+#include "cipher/short_run/des_cbc_batches.h"
 
 namespace brodix1d {
 namespace {
@@ -241,29 +242,12 @@ void ecb_ssse3_short(const unsigned char *key, bool encrypt, unsigned char *p, s
     secure_wipe(subkeys, sizeof subkeys);
 }
 
-// Sixteen blocks at a time: their ciphertexts are kept before they are decrypted in place, then each plaintext is
-// XORed with the ciphertext before it (the IV for the first); iv ends as the last ciphertext block.
+// Sixteen blocks at a time (des_cbc_batches.h).
 void cbc_decrypt_ssse3_short(const unsigned char *key, unsigned char *iv, unsigned char *p, std::size_t n) noexcept {
     std::uint32_t subkeys[16][2];
     des_schedule(key, subkeys);
-    std::uint64_t chain;
-    std::memcpy(&chain, iv, 8);
-    for (std::size_t done = 0; done < n;) {
-        const std::size_t m = n - done < 16 ? n - done : 16;
-        unsigned char *q = p + 8 * done;
-        std::uint64_t kept[16];
-        std::memcpy(kept, q, 8 * m);
-        des_ssse3::batch<false>(subkeys, q, m);
-        for (std::size_t j = 0; j < m; ++j) {
-            std::uint64_t w;
-            std::memcpy(&w, q + 8 * j, 8);
-            w ^= j == 0 ? chain : kept[j - 1];
-            std::memcpy(q + 8 * j, &w, 8);
-        }
-        chain = kept[m - 1];
-        done += m;
-    }
-    std::memcpy(iv, &chain, 8);
+    des_short::cbc_decrypt_batches<16>(
+        iv, p, n, [&](unsigned char *q, std::size_t m) { des_ssse3::batch<false>(subkeys, q, m); });
     secure_wipe(subkeys, sizeof subkeys);
 }
 
