@@ -11,12 +11,15 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "run_brodix.h"
 #include "service_probe.h"
 #include "temp_dir.h"
+#include "windows_process.h"
+#include "windows_words.h"
 
 namespace {
 
@@ -24,35 +27,13 @@ namespace fs = std::filesystem;
 using brodix1d::testing::read_file;
 using brodix1d::testing::temp_dir;
 using brodix_cli::service;
+namespace windows = brodix1d::testing::windows;
 
 const std::string plain = "0123456789abcdef";  // two blocks
 
 // Names outside ASCII: a Latin one in the usual code pages, and a Japanese one whose Shift-JIS form has the
 // byte of a backslash (0x5C) as its second byte.
 const std::wstring names[] = {L"caf\u00e9", L"\u8868"};
-
-std::wstring quote(const std::wstring &arg) {
-    if (!arg.empty() && arg.find_first_of(L" \t\"") == std::wstring::npos) return arg;
-    std::wstring out = L"\"";
-    std::size_t backslashes = 0;
-    for (const wchar_t c : arg) {
-        if (c == L'\\') {
-            ++backslashes;
-            continue;
-        }
-        out.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
-        backslashes = 0;
-        out += c;
-    }
-    out.append(2 * backslashes, L'\\');
-    return out + L"\"";
-}
-
-HANDLE inheritable(const fs::path &p, bool write) {
-    SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
-    return CreateFileW(p.wstring().c_str(), write ? GENERIC_WRITE : GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                       &sa, write ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-}
 
 struct wide_run {
     DWORD status = 0;
@@ -62,8 +43,8 @@ struct wide_run {
 
 fs::path brodix_exe() { return fs::path(brodix_cli::brodix_program()); }
 
-// Starts `program` with wide-character arguments and standard input from `in` (an empty file when none); with
-// `hold_input` the process waits on a pipe that `on_started` may use before the input ends.
+// Starts `program` with wide-character arguments and an empty file as standard input; with `hold_input` its input
+// is a pipe whose writing end (`input`) the test holds, so that the process waits until finish() closes it.
 struct started_process {
     PROCESS_INFORMATION pi{};
     HANDLE input = nullptr;  // the writing end of the input pipe, or null
@@ -71,46 +52,30 @@ struct started_process {
 
 started_process start(const fs::path &program, const std::vector<std::wstring> &args, const fs::path &io,
                       bool hold_input, DWORD flags = 0) {
-    std::wstring command_line = quote(program.wstring());
-    for (const std::wstring &a : args) command_line += L" " + quote(a);
-    STARTUPINFOW si{};
-    si.cb = sizeof si;
-    si.dwFlags = STARTF_USESTDHANDLES;
     started_process p;
-    HANDLE pipe_read = nullptr;
+    HANDLE input = nullptr;
     if (hold_input) {
         SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
-        if (!CreatePipe(&pipe_read, &p.input, &sa, 0)) throw std::runtime_error("no pipe");
+        if (!CreatePipe(&input, &p.input, &sa, 0)) throw std::runtime_error("no pipe");
         SetHandleInformation(p.input, HANDLE_FLAG_INHERIT, 0);
-        si.hStdInput = pipe_read;
     } else {
         std::ofstream(io / "stdin").close();
-        si.hStdInput = inheritable(io / "stdin", false);
+        input = windows::inheritable_file(io / "stdin", false);
     }
-    si.hStdOutput = inheritable(io / "stdout", true);
-    si.hStdError = inheritable(io / "stderr", true);
-    BOOL started = FALSE;
-    DWORD why = 0;
-    for (int attempt = 0; attempt < 5 && !started; ++attempt) {
-        if (attempt > 0) Sleep(200);
-        started = CreateProcessW(program.wstring().c_str(), command_line.data(), nullptr, nullptr, TRUE, flags, nullptr,
-                                 nullptr, &si, &p.pi);
-        if (!started) why = GetLastError();
+    try {
+        p.pi = windows::start_process(program, args, input, windows::inheritable_file(io / "stdout", true),
+                                      windows::inheritable_file(io / "stderr", true), flags);
+    } catch (...) {
+        if (p.input != nullptr) CloseHandle(p.input);
+        throw;
     }
-    CloseHandle(si.hStdInput);
-    CloseHandle(si.hStdOutput);
-    CloseHandle(si.hStdError);
-    if (!started) throw std::runtime_error("cannot start brodix (error " + std::to_string(why) + ")");
     return p;
 }
 
 wide_run finish(started_process &p, const fs::path &io) {
     if (p.input != nullptr) CloseHandle(p.input);
-    WaitForSingleObject(p.pi.hProcess, INFINITE);
     wide_run r;
-    GetExitCodeProcess(p.pi.hProcess, &r.status);
-    CloseHandle(p.pi.hThread);
-    CloseHandle(p.pi.hProcess);
+    r.status = windows::wait_for_exit(p.pi);
     r.out = read_file(io / "stdout");
     r.err = read_file(io / "stderr");
     return r;
@@ -134,16 +99,6 @@ std::vector<fs::path> scratch_files(const fs::path &dir) {
     for (const auto &e : fs::directory_iterator(dir, ec))
         if (e.path().filename().wstring().rfind(L".brodix-", 0) == 0) found.push_back(e.path());
     return found;
-}
-
-std::string windows_words(DWORD error) {
-    char text[512] = {};
-    const DWORD n =
-        FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_MAX_WIDTH_MASK,
-                       nullptr, error, 0, text, sizeof text, nullptr);
-    std::string words(text, n);
-    while (!words.empty() && (words.back() == ' ' || words.back() == '.')) words.pop_back();
-    return words;
 }
 
 class WindowsNames : public ::testing::Test {
@@ -223,7 +178,7 @@ TEST_F(WindowsNames, AMissingNameOutsideTheCodePageIsRefusedWithTheSystemsWords)
     if (!brodix_cli::service_built(service::file_crc)) GTEST_SKIP() << brodix_cli::service_note(service::file_crc);
     const auto r = run_wide({L"crc", (dir.path() / L"\u8868\u8868-missing.bin").wstring()});
     EXPECT_EQ(r.status, 1u);
-    EXPECT_NE(r.err.find(windows_words(ERROR_FILE_NOT_FOUND)), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(brodix1d::loader::windows_words(ERROR_FILE_NOT_FOUND)), std::string::npos) << r.err;
 }
 
 TEST_F(WindowsNames, BrodixRunsFromAFolderOfSuchAName) {
@@ -256,7 +211,7 @@ TEST_F(WindowsNames, AReadOnlyOrHeldOutIsLeftAsItWasWithNoScratchFile) {
         SetFileAttributesW(out.wstring().c_str(), FILE_ATTRIBUTE_NORMAL);
         EXPECT_EQ(r.status, 1u);
         if (read_only) {
-            EXPECT_NE(r.err.find(windows_words(ERROR_ACCESS_DENIED)), std::string::npos) << r.err;
+            EXPECT_NE(r.err.find(brodix1d::loader::windows_words(ERROR_ACCESS_DENIED)), std::string::npos) << r.err;
         }
         EXPECT_EQ(read_file(out), "old contents");
         EXPECT_TRUE(scratch_files(dir.path()).empty());
@@ -340,7 +295,7 @@ TEST_F(WindowsNames, TheSystemsOwnWordsTellWhyANameCannotBeWritten) {
         run_wide({L"des", L"encrypt", (dir / "ascii.bin").wstring(), (dir.path() / L"a<b" / L"out.bin").wstring()});
     EXPECT_EQ(r.status, 1u);
     EXPECT_EQ(r.err.find("Input/output error"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find(windows_words(ERROR_INVALID_NAME)), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(brodix1d::loader::windows_words(ERROR_INVALID_NAME)), std::string::npos) << r.err;
 }
 
 }  // namespace

@@ -12,7 +12,8 @@
 #include "temp_dir.h"
 
 #if defined(_WIN32)
-#include <windows.h>
+#include "windows_process.h"
+#include "windows_words.h"
 #else
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -25,28 +26,15 @@ namespace {
 std::string slurp(const std::filesystem::path &p) { return brodix1d::testing::read_file(p); }
 
 #if defined(_WIN32)
-// One argument quoted for the command line that the C runtime of the child splits again.
-std::string quote(const std::string &arg) {
-    if (!arg.empty() && arg.find_first_of(" \t\"") == std::string::npos) return arg;
-    std::string out = "\"";
-    std::size_t backslashes = 0;
-    for (const char c : arg) {
-        if (c == '\\') {
-            ++backslashes;
-            continue;
-        }
-        out.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
-        backslashes = 0;
-        out += c;
-    }
-    out.append(2 * backslashes, '\\');
-    return out + "\"";
-}
+namespace windows = brodix1d::testing::windows;
 
-HANDLE open_inheritable(const std::filesystem::path &p, bool write) {
-    SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
-    return CreateFileA(p.string().c_str(), write ? GENERIC_WRITE : GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                       &sa, write ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+// A narrow argument as CreateProcessA would read it: in the system code page.
+std::wstring wide_argument(const std::string &arg) {
+    if (arg.empty()) return {};
+    const int n = MultiByteToWideChar(CP_ACP, 0, arg.data(), static_cast<int>(arg.size()), nullptr, 0);
+    std::wstring out(static_cast<std::size_t>(n > 0 ? n : 0), L'\0');
+    if (n > 0) MultiByteToWideChar(CP_ACP, 0, arg.data(), static_cast<int>(arg.size()), out.data(), n);
+    return out;
 }
 #endif
 
@@ -70,35 +58,12 @@ run_result run_program(const std::vector<std::string> &argv, const std::string &
     const auto err_path = io / "stderr";
     run_result r;
 #if defined(_WIN32)
-    std::string command_line;
-    for (const std::string &a : argv) command_line += (command_line.empty() ? "" : " ") + quote(a);
-    STARTUPINFOA si{};
-    si.cb = sizeof si;
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdInput = open_inheritable(in_path, false);
-    si.hStdOutput = open_inheritable(out_path, true);
-    si.hStdError = open_inheritable(err_path, true);
-    PROCESS_INFORMATION pi{};
-    // Under wine the very first start of a process now and then fails while the wine server is still busy
-    // starting; a few more tries tell that apart from a program that cannot start.
-    BOOL started = FALSE;
-    DWORD why = 0;
-    for (int attempt = 0; attempt < 5 && !started; ++attempt) {
-        if (attempt > 0) Sleep(200);
-        started =
-            CreateProcessA(argv[0].c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
-        if (!started) why = GetLastError();
-    }
-    CloseHandle(si.hStdInput);
-    CloseHandle(si.hStdOutput);
-    CloseHandle(si.hStdError);
-    if (!started) throw std::runtime_error("cannot start " + argv[0] + " (error " + std::to_string(why) + ")");
-    WaitForSingleObject(pi.hProcess, INFINITE);
-    DWORD code = 0;
-    GetExitCodeProcess(pi.hProcess, &code);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-    r.status = static_cast<int>(code);
+    std::vector<std::wstring> args;
+    for (std::size_t i = 1; i < argv.size(); ++i) args.push_back(wide_argument(argv[i]));
+    PROCESS_INFORMATION pi =
+        windows::start_process(wide_argument(argv[0]), args, windows::inheritable_file(in_path, false),
+                               windows::inheritable_file(out_path, true), windows::inheritable_file(err_path, true));
+    r.status = static_cast<int>(windows::wait_for_exit(pi));
 #else
     std::fflush(nullptr);
     const pid_t pid = fork();
@@ -193,13 +158,7 @@ void scoped_env::set(const std::string &name, const std::optional<std::string> &
 
 std::string missing_file_words() {
 #if defined(_WIN32)
-    char text[512] = {};
-    const DWORD n =
-        FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_MAX_WIDTH_MASK,
-                       nullptr, ERROR_FILE_NOT_FOUND, 0, text, sizeof text, nullptr);
-    std::string words(text, n);
-    while (!words.empty() && (words.back() == ' ' || words.back() == '.')) words.pop_back();
-    return words;
+    return brodix1d::loader::windows_words(ERROR_FILE_NOT_FOUND);
 #else
     return std::strerror(ENOENT);
 #endif

@@ -16,12 +16,14 @@
 #include "run_brodix.h"
 #include "service_probe.h"
 #include "temp_dir.h"
+#include "windows_process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using brodix1d::testing::temp_dir;
 using brodix_cli::service;
+namespace windows = brodix1d::testing::windows;
 
 // The scratch file in `dir`, or nullopt while there is none.
 std::optional<fs::path> scratch_in(const fs::path &dir) {
@@ -29,12 +31,6 @@ std::optional<fs::path> scratch_in(const fs::path &dir) {
     for (const auto &e : fs::directory_iterator(dir, ec))
         if (e.path().filename().string().rfind(".brodix-", 0) == 0) return e.path();
     return std::nullopt;
-}
-
-HANDLE inheritable_file(const fs::path &p) {
-    SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
-    return CreateFileA(p.string().c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, CREATE_ALWAYS,
-                       FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 // brodix encrypting standard input to `out`, its input a pipe whose writing end the test holds, so that brodix
@@ -46,21 +42,15 @@ public:
         HANDLE pipe_read = nullptr;
         if (!CreatePipe(&pipe_read, &pipe_write_, &sa, 0)) return;
         SetHandleInformation(pipe_write_, HANDLE_FLAG_INHERIT, 0);
-        STARTUPINFOA si{};
-        si.cb = sizeof si;
-        si.dwFlags = STARTF_USESTDHANDLES;
-        si.hStdInput = pipe_read;
-        si.hStdOutput = inheritable_file(io / "stdout");
-        si.hStdError = inheritable_file(io / "stderr");
-        std::string command_line = "\"" + brodix_cli::brodix_program() + "\" des encrypt - \"" + out.string() + "\"";
-        for (int attempt = 0; attempt < 5 && !started_; ++attempt) {
-            if (attempt > 0) Sleep(200);
-            started_ = CreateProcessA(brodix_cli::brodix_program().c_str(), command_line.data(), nullptr, nullptr, TRUE,
-                                      0, nullptr, nullptr, &si, &pi_) != FALSE;
+        try {
+            pi_ = windows::start_process(brodix_cli::brodix_program(), {L"des", L"encrypt", L"-", out.wstring()},
+                                         pipe_read, windows::inheritable_file(io / "stdout", true),
+                                         windows::inheritable_file(io / "stderr", true));
+        } catch (...) {
+            CloseHandle(pipe_write_);
+            throw;
         }
-        CloseHandle(pipe_read);
-        CloseHandle(si.hStdOutput);
-        CloseHandle(si.hStdError);
+        started_ = true;
     }
     ~waiting_brodix() { finish(); }
     bool started() const { return started_; }
@@ -78,9 +68,7 @@ public:
         if (pipe_write_ != nullptr) CloseHandle(pipe_write_);
         pipe_write_ = nullptr;
         if (!started_) return;
-        WaitForSingleObject(pi_.hProcess, INFINITE);
-        CloseHandle(pi_.hThread);
-        CloseHandle(pi_.hProcess);
+        windows::wait_for_exit(pi_);
         started_ = false;
     }
 

@@ -13,7 +13,7 @@
 #include "temp_dir.h"
 
 #if defined(_WIN32)
-#include <windows.h>
+#include "windows_process.h"
 #else
 #include <fcntl.h>
 #include <spawn.h>
@@ -34,29 +34,19 @@ inline child_result run_self(const std::vector<std::string> &args) {
     temp_dir dir;
     const std::filesystem::path out = dir / "child-output.txt";
 #if defined(_WIN32)
-    char exe[MAX_PATH];
-    if (GetModuleFileNameA(nullptr, exe, MAX_PATH) == 0) return result;
-    std::string cmdline = std::string("\"") + exe + "\"";
-    for (const std::string &a : args) cmdline += " \"" + a + "\"";
-    SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
-    HANDLE file = CreateFileA(out.string().c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    wchar_t exe[MAX_PATH];
+    const DWORD n = GetModuleFileNameW(nullptr, exe, MAX_PATH);
+    if (n == 0 || n == MAX_PATH) return result;
+    std::vector<std::wstring> wide_args;
+    for (const std::string &a : args) wide_args.push_back(std::filesystem::path(a).wstring());
+    HANDLE file = windows::inheritable_file(out, true);
     if (file == INVALID_HANDLE_VALUE) return result;
-    STARTUPINFOA si{};
-    si.cb = sizeof si;
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdInput = INVALID_HANDLE_VALUE;
-    si.hStdOutput = file;
-    si.hStdError = file;
-    PROCESS_INFORMATION pi{};
-    if (CreateProcessA(exe, cmdline.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
-        WaitForSingleObject(pi.hProcess, INFINITE);
-        DWORD code = 0;
-        if (GetExitCodeProcess(pi.hProcess, &code)) result.exit_code = static_cast<int>(code);
-        CloseHandle(pi.hThread);
-        CloseHandle(pi.hProcess);
+    try {
+        PROCESS_INFORMATION pi = windows::start_process(exe, wide_args, INVALID_HANDLE_VALUE, file, file);
+        result.exit_code = static_cast<int>(windows::wait_for_exit(pi));
+    } catch (const std::runtime_error &) {
+        return result;
     }
-    CloseHandle(file);
 #else
     std::vector<std::string> argv_text;
     if (const char *emulator = std::getenv("BRODIX1D_TEST_EMULATOR"); emulator != nullptr && *emulator != '\0')
