@@ -95,6 +95,26 @@ count_log() {
         }'
 }
 
+# show_failures LOG [PATTERN]: what a failed `ctest -V` log says of its failures, on standard error: GoogleTest's
+# failure lines, sanitizer reports, the programs ctest lists as failed (and lines matching PATTERN); then, for each
+# program that failed without GoogleTest's closing line (a crash, a start that failed under an emulator), its last
+# lines of output, where the reason stands.
+show_failures() {
+    local log="$1" extra="${2:-}" n
+    local pattern='\[  FAILED  \]|: Failure$|ERROR|Sanitizer|runtime error|\(Failed\)|\(Timeout\)|Exception'
+    [ -n "$extra" ] && pattern+="|$extra"
+    tr -d '\r' <"$log" | grep -E "$pattern" | tail -n 60 >&2
+    for n in $(tr -d '\r' <"$log" | awk '
+        /^[0-9]+: \[==========\] [0-9]+ tests? from .* ran/ { ended[$1] = 1 }
+        /^The following tests FAILED:/ { listing = 1; next }
+        listing && match($0, /^[ \t]*[0-9]+ - /) { t = $0; sub(/^[ \t]*/, "", t); sub(/ .*/, "", t); bad[t ":"] = 1 }
+        END { for (t in bad) if (!(t in ended)) print t }'); do
+        echo "the last lines of test ${n%:}, which ended without its report:" >&2
+        tr -d '\r' <"$log" | grep -E "^$n " | tail -n 15 >&2
+    done
+    echo "full log: $log" >&2
+}
+
 # Time since a start taken with `clock`, in seconds with one decimal.
 clock() { date +%s%N; }
 since() {
@@ -147,9 +167,7 @@ run_tests() {
     if [ "$rc" -ne 0 ] && [ "$fail" -eq 0 ]; then fail=1; fi
     if [ "$pass" -eq 0 ] && [ "$fail" -eq 0 ]; then fail=1; fi  # nothing ran: something is wrong
     if [ "$fail" -gt 0 ]; then
-        grep -E '\[  FAILED  \]|Failure|ERROR|Sanitizer|runtime error|\(Failed\)|\(Timeout\)|Exception' "$log" \
-            | tail -n 60 >&2
-        echo "full log: $log" >&2
+        show_failures "$log"
     fi
     report "$target" "$pass" "$fail" "$skip" "$(since "$start")" ""
 }

@@ -17,8 +17,7 @@ target_linux_i386() {
     if [ "$rc" -ne 0 ] && [ "$fail" -eq 0 ]; then fail=1; fi
     if [ "$pass" -eq 0 ] && [ "$fail" -eq 0 ]; then fail=1; fi # nothing ran: something is wrong
     if [ "$fail" -gt 0 ]; then
-        grep -E '\[  FAILED  \]|Failure|ERROR|\(Failed\)|\(Timeout\)|Exception' "$log" | tail -n 60 >&2
-        echo "full log: $log" >&2
+        show_failures "$log"
     fi
     # One more check: the module's instructions are all of forms that these tests ran.
     local isa note=""

@@ -47,6 +47,10 @@ target_windows_x64() {
         report "$target" 0 1 0 "$(since "$start")" "wine prefix could not be set up, log: build/$target.wineboot.log"
         return
     fi
+    # One server for the whole run, with its helper processes started outside the tests: no test program starts
+    # while a server that its last client left is shutting down.
+    "$wineserver_bin" -p >>"build/$target.wineboot.log" 2>&1
+    "$wine_bin" cmd.exe /c exit 0 </dev/null >>"build/$target.wineboot.log" 2>&1
     run_tests "$target" "$start"
     stop_wine
 }

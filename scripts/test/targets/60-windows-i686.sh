@@ -91,8 +91,7 @@ target_windows_i686() {
     if [ "$rc" -ne 0 ] && [ "$fail" -eq 0 ]; then fail=1; fi
     if [ "$pass" -eq 0 ] && [ "$fail" -eq 0 ]; then fail=1; fi # nothing ran: something is wrong
     if [ "$fail" -gt 0 ]; then
-        grep -E '\[  FAILED  \]|Failure|ERROR|\(Failed\)|\(Timeout\)|Exception|wine-i686' "$test_log" | tail -n 60 >&2
-        echo "full log: $test_log" >&2
+        show_failures "$test_log" wine-i686
     fi
     local test_time
     test_time=$(since "$step")
