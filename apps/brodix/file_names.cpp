@@ -113,7 +113,8 @@ bool trusted(const struct stat &folder, const struct stat &entry) {
     return entry.st_uid == ::geteuid() || entry.st_uid == folder.st_uid;
 }
 
-// The parts of a name between its slashes, without the empty ones and ".".
+// The parts of a name between its slashes, without the empty ones and "."; but a name that ends in a slash or in
+// "/." ends in a part "." after its last, so that the entry before it must be a folder, as the system requires.
 void push_parts(std::deque<std::string> &parts, const std::string &path) {
     std::deque<std::string> front;
     std::size_t at = 0;
@@ -124,6 +125,8 @@ void push_parts(std::deque<std::string> &parts, const std::string &path) {
         if (!part.empty() && part != ".") front.push_back(part);
         at = slash + 1;
     }
+    const bool folder_only = path.size() > 1 && (path.back() == '/' || path.ends_with("/."));
+    if (folder_only && !front.empty()) front.push_back(".");
     parts.insert(parts.begin(), front.begin(), front.end());
 }
 

@@ -233,6 +233,15 @@ replacing_output::replacing_output(const std::string &target) : shown_(target), 
         owned_ = true;
         return;
     }
+    // A name that ends in a separator stands for a folder, never for the file before it (the system refuses to
+    // create a file by such a name).
+    if (full.size() > 3 && (full.back() == L'\\' || full.back() == L'/')) {
+        const std::size_t end = full.find_last_not_of(L"\\/");
+        const DWORD a = GetFileAttributesW(full.substr(0, end + 1).c_str());
+        if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) != 0)
+            throw failure("cannot write " + shown_ + ": " + std::strerror(EISDIR));
+        fail_with("cannot write " + shown_, a != INVALID_FILE_ATTRIBUTES ? ERROR_DIRECTORY : ERROR_PATH_NOT_FOUND);
+    }
     // A link or junction stays what it is: the file at its end is replaced.
     const std::wstring real = final_name(full, shown_);
     const DWORD attributes = GetFileAttributesW(real.c_str());

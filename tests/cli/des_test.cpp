@@ -259,6 +259,12 @@ TEST_F(DesRefusal, FailuresLeaveTheTargetAsItWas) {
         {"des", "encrypt", "--key-file", hex_key, (dir / "sub").string(), target},  // input is a folder
         {"des", "encrypt", "--key-file", hex_key, in, (dir / "sub").string()},      // target is a folder
         {"des", "encrypt", "--key-file", hex_key, in, (dir / "no" / "such").string()},
+        // A name that ends in a separator stands for a folder: not the file before it, nor a new file.
+        {"des", "encrypt", "--key-file", hex_key, in, target + "/"},
+        {"des", "encrypt", "--key-file", hex_key, in, (dir / "new").string() + "/"},
+#if !defined(_WIN32)
+        {"des", "encrypt", "--key-file", hex_key, in, target + "/."},
+#endif
     };
     for (const auto &args : failing) {
         const auto r = run_brodix(args);
