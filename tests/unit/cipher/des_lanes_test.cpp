@@ -259,12 +259,14 @@ TEST(DesLanesChoice, AvailableMeansBuiltAndOnThisProcessor) {
     EXPECT_TRUE(des_lanes_available(des_lanes_best()));
 }
 
+// Leaves the features as it found them (BRODIX1D_CPU_OFF may have switched some off for the whole run).
 class DesLanesSwitchOff : public ::testing::Test {
 protected:
     void TearDown() override {
         des_lanes_force(des_lanes::automatic);
-        platform::cpu_features_switch_off(0);
+        platform::cpu_features_switch_off(off_before);
     }
+    const platform::cpu_feature_set off_before = platform::cpu_features_detected() & ~platform::cpu_features();
 };
 
 // Switching features off takes the forms that need them away from the next choice, and putting them back
@@ -280,7 +282,7 @@ TEST_F(DesLanesSwitchOff, TheChoiceFollowsTheFeaturesSwitchedOff) {
         {platform::cpu_avx512_all | platform::cpu_feature::avx2 | platform::cpu_feature::sse2, "avx512,avx2,sse2"},
     };
     for (const auto &step : steps) {
-        platform::cpu_features_switch_off(step.off);
+        platform::cpu_features_switch_off(step.off | off_before);
         SCOPED_TRACE(step.what);
         const des_lanes now = des_lanes_best();
         EXPECT_EQ(des_lanes_needs(now) & step.off, 0u) << name_of(now);
@@ -300,7 +302,7 @@ TEST_F(DesLanesSwitchOff, TheChoiceFollowsTheFeaturesSwitchedOff) {
     }
     // Every vector form needs one of those: the 64-bit words are left.
     EXPECT_EQ(des_lanes_best(), des_lanes::portable);
-    platform::cpu_features_switch_off(0);
+    platform::cpu_features_switch_off(off_before);
     EXPECT_EQ(des_lanes_best(), best);
 }
 
