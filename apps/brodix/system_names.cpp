@@ -1,7 +1,7 @@
 #include "system_names.h"
 
 #include "errors.h"
-#include "windows_words.h"
+#include "windows_text.h"
 
 #if defined(_WIN32)
 #include <windows.h>

@@ -1,6 +1,6 @@
 #include "module_session.h"
 
-#include "windows_words.h"
+#include "windows_text.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -15,14 +15,6 @@ namespace brodix1d::loader {
 
 #if defined(_WIN32)
 namespace {
-
-std::string utf8_of(const wchar_t *text, std::size_t size) {
-    if (size == 0) return {};
-    const int n = WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(size), nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
-    if (n > 0) WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(size), out.data(), n, nullptr, nullptr);
-    return out;
-}
 
 // A UTF-8 name in UTF-16; a name that is no UTF-8 is read in the system code page.
 std::wstring wide_of(const std::string &name) {

@@ -19,7 +19,7 @@
 #include "service_probe.h"
 #include "temp_dir.h"
 #include "windows_process.h"
-#include "windows_words.h"
+#include "windows_text.h"
 
 namespace {
 

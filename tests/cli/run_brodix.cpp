@@ -13,7 +13,7 @@
 
 #if defined(_WIN32)
 #include "windows_process.h"
-#include "windows_words.h"
+#include "windows_text.h"
 #else
 #include <fcntl.h>
 #include <sys/wait.h>

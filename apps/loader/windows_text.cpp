@@ -1,9 +1,17 @@
-#include "windows_words.h"
+#include "windows_text.h"
 
 #if defined(_WIN32)
 #include <windows.h>
 
 namespace brodix1d::loader {
+
+std::string utf8_of(const wchar_t *text, std::size_t size) {
+    if (size == 0) return {};
+    const int n = WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(size), nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
+    if (n > 0) WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(size), out.data(), n, nullptr, nullptr);
+    return out;
+}
 
 std::string windows_words(unsigned long error) {
     wchar_t *text = nullptr;
@@ -15,12 +23,7 @@ std::string windows_words(unsigned long error) {
     while (!words.empty() &&
            (words.back() == L' ' || words.back() == L'.' || words.back() == L'\r' || words.back() == L'\n'))
         words.pop_back();
-    if (words.empty()) return {};
-    const int size = static_cast<int>(words.size());
-    const int bytes = WideCharToMultiByte(CP_UTF8, 0, words.data(), size, nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(bytes > 0 ? bytes : 0), '\0');
-    if (bytes > 0) WideCharToMultiByte(CP_UTF8, 0, words.data(), size, out.data(), bytes, nullptr, nullptr);
-    return out;
+    return utf8_of(words.data(), words.size());
 }
 
 }  // namespace brodix1d::loader
