@@ -108,17 +108,9 @@ std::FILE *open_for_reading(const std::string &path, std::string &reason) {
         reason = windows_reason(GetLastError());
         return nullptr;
     }
-    const int fd = _open_osfhandle(reinterpret_cast<std::intptr_t>(h), _O_RDONLY | _O_BINARY);
-    if (fd < 0) {
-        reason = system_reason();
-        CloseHandle(h);
-        return nullptr;
-    }
-    std::FILE *f = _fdopen(fd, "rb");
-    if (f == nullptr) {
-        reason = system_reason();
-        _close(fd);
-    }
+    unsigned long error = 0;
+    std::FILE *f = stream_over_handle(h, false, error);
+    if (f == nullptr) reason = windows_reason(error);
     return f;
 #else
     std::FILE *f = std::fopen(path.c_str(), "rb");

@@ -27,6 +27,12 @@ std::string system_reason();
 // the system's own words for its error).
 std::FILE *open_for_reading(const std::string &path, std::string &reason);
 
+#if defined(_WIN32)
+// A binary stream over the system handle `handle` (a HANDLE), for writing or for reading, which then owns the
+// handle; null with the system's error in `error` and the handle closed.
+std::FILE *stream_over_handle(void *handle, bool write, unsigned long &error);
+#endif
+
 // Removes a file by name; errors are ignored (for cleanup).
 void remove_file(const std::string &path);
 

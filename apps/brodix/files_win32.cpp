@@ -116,22 +116,6 @@ private:
     SECURITY_ATTRIBUTES attributes_{};
 };
 
-// A stream for binary writing over `h`, which it then owns; null with the error in `error`, the handle closed.
-std::FILE *writing_stream(HANDLE h, DWORD &error) {
-    const int fd = _open_osfhandle(reinterpret_cast<std::intptr_t>(h), _O_WRONLY | _O_BINARY);
-    if (fd < 0) {
-        CloseHandle(h);
-        error = ERROR_TOO_MANY_OPEN_FILES;
-        return nullptr;
-    }
-    std::FILE *f = _fdopen(fd, "wb");
-    if (f == nullptr) {
-        _close(fd);
-        error = ERROR_NOT_ENOUGH_MEMORY;
-    }
-    return f;
-}
-
 // Opens a new file for binary writing, failing when the name exists already; owner alone may open it unless
 // `inherit_access`.  The file is shared for deletion, so that the console handler can remove it on an interrupt
 // while it is open.  Null with the error in `error`.
@@ -144,7 +128,7 @@ std::FILE *create_new(const std::wstring &path, bool inherit_access, DWORD &erro
         error = GetLastError();
         return nullptr;
     }
-    std::FILE *f = writing_stream(h, error);
+    std::FILE *f = stream_over_handle(h, true, error);
     if (f == nullptr) DeleteFileW(path.c_str());
     return f;
 }
@@ -157,10 +141,26 @@ std::FILE *open_in_place(const std::wstring &path, DWORD &error) {
         error = GetLastError();
         return nullptr;
     }
-    return writing_stream(h, error);
+    return stream_over_handle(h, true, error);
 }
 
 }  // namespace
+
+std::FILE *stream_over_handle(void *handle, bool write, unsigned long &error) {
+    const int fd =
+        _open_osfhandle(reinterpret_cast<std::intptr_t>(handle), (write ? _O_WRONLY : _O_RDONLY) | _O_BINARY);
+    if (fd < 0) {
+        CloseHandle(handle);
+        error = ERROR_TOO_MANY_OPEN_FILES;
+        return nullptr;
+    }
+    std::FILE *f = _fdopen(fd, write ? "wb" : "rb");
+    if (f == nullptr) {
+        _close(fd);
+        error = ERROR_NOT_ENOUGH_MEMORY;
+    }
+    return f;
+}
 
 scratch_file::scratch_file(const std::string &dir, const std::string &shown, bool inherit_access) : shown_(shown) {
     std::random_device rd;
