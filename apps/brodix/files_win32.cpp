@@ -233,27 +233,24 @@ replacing_output::replacing_output(const std::string &target) : shown_(target), 
         owned_ = true;
         return;
     }
-    // A name that ends in a separator stands for a folder, never for the file before it (the system refuses to
-    // create a file by such a name).
-    if (full.size() > 3 && (full.back() == L'\\' || full.back() == L'/')) {
-        const std::size_t end = full.find_last_not_of(L"\\/");
-        const DWORD a = GetFileAttributesW(full.substr(0, end + 1).c_str());
-        if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) != 0)
-            throw failure("cannot write " + shown_ + ": " + std::strerror(EISDIR));
-        fail_with("cannot write " + shown_, a != INVALID_FILE_ATTRIBUTES ? ERROR_DIRECTORY : ERROR_PATH_NOT_FOUND);
-    }
+    // A name that ends in a separator stands for a folder (the system makes no file of such a name): the name
+    // before the separator is looked at, and anything but a folder refused.
+    const std::size_t end = full.find_last_not_of(L"\\/");
+    const bool folder_only = full.size() > 3 && end + 1 < full.size();
     // A link or junction stays what it is: the file at its end is replaced.
-    const std::wstring real = final_name(full, shown_);
+    const std::wstring real = final_name(folder_only ? full.substr(0, end + 1) : full, shown_);
     const DWORD attributes = GetFileAttributesW(real.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES) {
         if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
             throw failure("cannot write " + shown_ + ": " + std::strerror(EISDIR));
+        if (folder_only) fail_with("cannot write " + shown_, ERROR_DIRECTORY);
         // Refused as the system refuses to change it, before any work, and so that no scratch file would have
         // to be left or made read-only.
         if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) fail_with("cannot write " + shown_, ERROR_ACCESS_DENIED);
     } else {
         error = GetLastError();
         if (error != ERROR_FILE_NOT_FOUND) fail_with("cannot write " + shown_, error);
+        if (folder_only) fail_with("cannot write " + shown_, ERROR_PATH_NOT_FOUND);
     }
     target_ = utf8(real);
     // Until it has replaced OUT, and its access list with it, the new contents are readable by their owner alone;
