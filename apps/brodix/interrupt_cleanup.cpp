@@ -123,9 +123,8 @@ extern "C" void on_interrupt(int sig) {
 // handler finishes the removal and ends the process.
 BOOL WINAPI on_console_event(DWORD event) {
     (void)event;
-    if (ending.exchange(1) != 0) Sleep(INFINITE);
-    remove_published();
-    _exit(static_cast<int>(STATUS_CONTROL_C_EXIT));
+    on_interrupt(SIGINT);
+    return TRUE;  // not reached: on_interrupt ends the process
 }
 #endif
 
