@@ -22,14 +22,13 @@ name_state look_up_name(const char *name, const char *dir) noexcept {
     if (GetFileAttributesA(name) != INVALID_FILE_ATTRIBUTES) return name_state::taken;
     switch (GetLastError()) {
         case ERROR_FILE_NOT_FOUND:
-        case ERROR_PATH_NOT_FOUND:
             return name_state::free;
         // A file that is being deleted, or that the system holds open: the name is in use.
         case ERROR_ACCESS_DENIED:
         case ERROR_SHARING_VIOLATION:
         case ERROR_LOCK_VIOLATION:
             return name_state::taken;
-        default:
+        default:  // ERROR_PATH_NOT_FOUND included: the directory itself is gone
             return name_state::unknown;
     }
 }
