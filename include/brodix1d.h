@@ -122,7 +122,13 @@ typedef struct file_crc_args {
 
 /* (4, 127): a temporary name that does not exist in `dir`.  The process's current folder, current drive and the
  * folders remembered for drives never change, so other threads of the host may open files by relative names
- * meanwhile. */
+ * meanwhile; the current folder is read only when `dir` rests on it (a relative folder).
+ * The name is "TMX", two characters, a dot and three more, each of 0-9 and a-v.  The five varying characters come
+ * from the system's random source (getrandom, BCryptGenRandom), not from the process number, so that another user
+ * cannot work the name out and take it, or plant a link under it, first; names are tried in a random order until
+ * a free one is found, so only a folder that holds all 2^25 names runs out (point 4).  The name was free when it
+ * was looked up: create the file exclusively (O_CREAT | O_EXCL, CREATE_NEW) and ask again if that fails because
+ * the name exists. */
 typedef struct tempname_args {
     const char *dir;
     char *out;   /* BRODIX1D_LIB_PATH_MAX bytes */

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string>
+#include <system_error>
 
 #include "errors.h"
 #include "files.h"
@@ -57,10 +59,45 @@ std::string folder_reason(const std::string &folder) {
     return {};
 }
 
-// "what: reason" when the system gives one.
-std::string with_reason(const std::string &what, const std::string &folder) {
+// The length of the full path of `folder` (a path of this system) as the module writes it, in drive form with
+// links resolved, or 0 when it cannot be worked out.
+std::size_t module_path_length(const std::string &folder) {
+    std::error_code ec;
+    std::filesystem::path p = std::filesystem::canonical(path_of(folder), ec);
+    if (ec) p = std::filesystem::absolute(path_of(folder), ec).lexically_normal();
+    if (ec) return 0;
+    const std::string text = name_of(p);
+#if defined(_WIN32)
+    return text.size();
+#else
+    // "X:" and the path below the drive's root, on the drive with the longest root that holds the folder.
+    std::size_t below = std::string::npos;
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        std::string root = drive_root(letter, std::getenv(drives_variable));
+        while (root.size() > 1 && root.back() == '/') root.pop_back();
+        if (root.empty()) continue;
+        const std::size_t used = root == "/" ? 0 : root.size();
+        const bool holds =
+            used == 0 || (text.compare(0, used, root) == 0 && (text.size() == used || text[used] == '/'));
+        if (holds && (below == std::string::npos || text.size() - used < below)) below = text.size() - used;
+    }
+    if (below == std::string::npos) return 0;
+    return 2 + (below == 0 ? 1 : below);
+#endif
+}
+
+// "what: reason" when the system gives one, or when the folder's full path is too long for the module's names
+// (260 bytes with the NUL; a full name adds a separator and nine bytes).
+std::string with_reason(const std::string &what, const std::string &folder, bool full) {
     const std::string reason = folder_reason(folder);
-    return reason.empty() ? what : what + ": " + reason;
+    if (!reason.empty()) return what + ": " + reason;
+    const std::size_t length = module_path_length(folder);
+    const std::size_t most = BRODIX1D_LIB_PATH_MAX - 1;
+    const std::size_t name = full ? 10 : 0;  // a separator and the nine-byte name
+    if (length + name > most)
+        return what + ": its full path is " + std::to_string(length) + " bytes long, too long for " +
+               (full ? "a full name of at most " : "the module's paths of at most ") + std::to_string(most) + " bytes";
+    return what;
 }
 
 // Names tried before giving up when other processes keep taking them first.
@@ -88,12 +125,12 @@ std::string temp_name(session &s, const std::optional<std::string> &dir, bool fu
     }
     if (rc != 0) {
         // The module records where it failed; the system's reason comes from a look at the folder.
-        if (dir) s.fail(with_reason("cannot make a temporary name in " + *dir, host_path(*dir)));
+        if (dir) s.fail(with_reason("cannot make a temporary name in " + *dir, host_path(*dir), full));
         const auto variable = temp_folder_variable();
         s.fail(variable ? with_reason("cannot make a temporary name in \"" + variable->value + "\" (named by " +
                                           variable->name + ")",
-                                      host_path(variable->value))
-                        : with_reason("cannot make a temporary name in the current folder", "."));
+                                      host_path(variable->value), full)
+                        : with_reason("cannot make a temporary name in the current folder", ".", full));
     }
     return name_from_module(std::string(out, strnlen(out, sizeof out)));
 }

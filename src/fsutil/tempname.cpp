@@ -4,7 +4,9 @@
 
 #include "diag/diag.h"
 #include "fsutil/drive_dir.h"
+#include "platform/drives.h"
 #include "platform/environment.h"
+#include "platform/full_path.h"
 #include "platform/path_parts.h"
 #include "platform/unique_name.h"
 
@@ -27,10 +29,13 @@ std::int32_t tempname(const char *dir, char *out, std::int8_t full) noexcept {
     char cwd[path_size];
     char drive_dir[path_size];
     char entered[path_size];
-    if (get_cwd(cwd) < 0) return fail(1);
-    // The directory of dir's drive, which the move would have put back: it must be readable.
+    // The current directory and the directory of dir's drive are read only where dir rests on them: a full path
+    // on a present drive names its directory by itself, whatever (and however long) the current directory is.
+    const bool absolute = platform::is_absolute_path(dir);
+    if (!absolute && get_cwd(cwd) < 0) return fail(1);
     const std::int8_t drive = drive_of_path(dir);
-    if (drive_cwd(drive, drive_dir) < 0) return fail(2);
+    const bool own_drive = absolute && drive >= 1 && platform::drive_present(drive - 1);
+    if (!own_drive && drive_cwd(drive, drive_dir) < 0) return fail(2);
     if (probe_chdir_path(dir, entered) < 0) return fail(3);
     if (platform::make_unique_name(templ, dir != nullptr ? dir : cwd) < 0) return fail(4);
     if (out == nullptr) return fail(5);

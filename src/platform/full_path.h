@@ -10,4 +10,9 @@ namespace brodix1d::platform {
 // when the result does not fit.
 bool full_path(const char *path, char *out, std::size_t size) noexcept;
 
+// Whether full_path resolves path without the current drive, the current directory or a drive's remembered
+// directory: a drive with a root ("D:\x", "D:/x"), a network path ("\\server\share"), and on POSIX a
+// host path ("/srv/x").  A null path is not.
+bool is_absolute_path(const char *path) noexcept;
+
 }  // namespace brodix1d::platform

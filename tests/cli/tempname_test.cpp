@@ -140,6 +140,14 @@ TEST(Tempname, CreateInAFolderThatDoesNotExistFails) {
 }  // namespace
 
 #if !defined(_WIN32)
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "run_as.h"
+
 namespace {
 
 // TMPDIR, the variable of POSIX users, is looked at after TMP and TEMP.
@@ -211,5 +219,114 @@ TEST(Tempname, FullNameOnAnotherDriveIsShownAsAHostPath) {
     EXPECT_TRUE(is_temp_name(shown.filename().string())) << shown;
 }
 
+// A working folder of more than 300 bytes, below `base`.
+fs::path long_folder(const fs::path &base) {
+    fs::path deep = base;
+    for (char c : {'a', 'b', 'c'}) deep /= std::string(100, c);
+    fs::create_directories(deep);
+    return deep;
+}
+
+// The working folder is read only where the folder rests on it: from a long one, a name in a folder given by its
+// full path is made, created, and every check of selftest passes.
+TEST(Tempname, FromAWorkingFolderOfMoreThanThreeHundredBytes) {
+    SKIP_UNLESS_BUILT(service::tempname);
+    temp_dir dir;
+    temp_dir target;
+    const fs::path deep = long_folder(dir.path());
+    ASSERT_GT(deep.string().size(), 300u);
+    brodix_cli::scoped_cwd here(deep);
+    brodix_cli::scoped_env tmp("TMP", target.path().string());
+    for (const char *option : {"--bare", "--full", "--create"}) {
+        const auto r = run_brodix({"tempname", option, target.path().string()});
+        ASSERT_EQ(r.status, 0) << option << ": " << r.err;
+        const fs::path shown = first_line(r.out);
+        EXPECT_TRUE(is_temp_name(shown.filename().string())) << shown;
+        EXPECT_EQ(fs::exists(target.path() / shown.filename()), std::string(option) == "--create") << shown;
+    }
+    const auto r = run_brodix({"selftest"});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("selftest: all checks OK"), std::string::npos) << r.out;
+}
+
+// A folder whose full path leaves no room for a name in the module's 259 bytes: the message says so, beside the
+// errors that the module recorded.
+TEST(Tempname, AFolderTooLongForANameSaysSo) {
+    SKIP_UNLESS_BUILT(service::tempname);
+    temp_dir dir;
+    // 255 bytes as a path of this system; "C:" in front in the module's form.
+    const std::string base = fs::canonical(dir.path()).string() + "/";
+    ASSERT_LT(base.size(), 200u);
+    const fs::path folder = base + std::string(254 - base.size(), 'x');
+    fs::create_directory(folder);
+    ASSERT_EQ(folder.string().size(), 254u);
+    brodix_cli::scoped_env drives("BRODIX1D_DRIVES", std::nullopt);
+    const auto r = run_brodix({"tempname", folder.string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("cannot make a temporary name in " + folder.string() +
+                         ": its full path is 256 bytes long, too long for a full name of at most 259 bytes"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("A0004:0127 point 5"), std::string::npos) << r.err;
+    // The bare name still fits.
+    const auto bare = run_brodix({"tempname", "--bare", folder.string()});
+    ASSERT_EQ(bare.status, 0) << bare.err;
+    EXPECT_TRUE(is_temp_name(first_line(bare.out))) << bare.out;
+}
+
+// The names that a name made from a process number would take: "TMX", a candidate character (0, a to z), the
+// low 20 bits of the number in groups of five (least significant first, as 0 to 9 and a to v), a dot after the
+// first group.
+std::vector<std::string> process_number_names(pid_t pid) {
+    const auto n = static_cast<unsigned>(pid);
+    const auto digit = [](unsigned v) { return static_cast<char>(v < 10 ? '0' + v : 'a' + (v - 10)); };
+    std::vector<std::string> names;
+    for (char c : std::string("0abcdefghijklmnopqrstuvwxyz"))
+        names.push_back(std::string("TMX") + c + digit(n & 31U) + '.' + digit((n >> 5) & 31U) + digit((n >> 10) & 31U) +
+                        digit((n >> 15) & 31U));
+    return names;
+}
+
+// Another user of a shared folder who knows the number of a process that is about to ask for a name takes every
+// name that could be worked out from it; the process still creates a file of its own there.
+TEST(Tempname, NamesWorkedOutFromTheProcessNumberDoNotStopCreate) {
+    SKIP_UNLESS_BUILT(service::tempname);
+    temp_dir dir;
+    fs::permissions(dir.path(), fs::perms(01777));  // shared, as /tmp is
+    // The child waits on a pipe before it becomes brodix, so that its number is known first.
+    int gate[2];
+    ASSERT_EQ(::pipe(gate), 0);
+    brodix_cli::run_as_options waiting;
+    waiting.in_fd = gate[0];
+    const pid_t pid = brodix_cli::start_as({"/bin/sh", "-c", "read go && exec \"$0\" tempname --create --bare \"$1\"",
+                                            brodix_cli::brodix_program(), dir.path().string()},
+                                           waiting);
+    ::close(gate[0]);
+    const std::vector<std::string> taken = process_number_names(pid);
+    std::vector<std::string> plant{"/bin/sh", "-c", "cd \"$0\" && touch \"$@\"", dir.path().string()};
+    plant.insert(plant.end(), taken.begin(), taken.end());
+    brodix_cli::run_as_options other;
+    if (::geteuid() == 0) other.uid = 61004;  // a second user where this test may become one
+    const auto planted = brodix_cli::run_as(plant, other);
+    ASSERT_EQ(planted.status, 0) << planted.err;
+    ASSERT_EQ(::write(gate[1], "go\n", 3), 3);
+    ::close(gate[1]);
+    int wstatus = 0;
+    ASSERT_EQ(::waitpid(pid, &wstatus, 0), pid);
+    ASSERT_TRUE(WIFEXITED(wstatus));
+    EXPECT_EQ(WEXITSTATUS(wstatus), 0);
+    // The planted names, untouched, and one new file of this user's.
+    std::vector<fs::path> created;
+    for (const auto &e : fs::directory_iterator(dir.path()))
+        if (std::find(taken.begin(), taken.end(), e.path().filename().string()) == taken.end())
+            created.push_back(e.path());
+    ASSERT_EQ(created.size(), 1u);
+    EXPECT_TRUE(is_temp_name(created[0].filename().string())) << created[0];
+    struct stat st;
+    ASSERT_EQ(::lstat(created[0].c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_uid, ::geteuid());
+    for (const std::string &name : taken) EXPECT_EQ(fs::file_size(dir / name), 0u) << name;
+}
 }  // namespace
 #endif

@@ -136,12 +136,13 @@ protected:
         return session_.call(BRODIX1D_LIB_GROUP_SERVICE, BRODIX1D_LIB_CMD_TEMPNAME_ENV, &a);
     }
 
-    // Checks the shape of a bare name: TMX, a candidate character, a process-number character, a dot, three more.
+    // Checks the shape of a bare name: TMX, two characters, a dot, three more; each of them 0 to 9 or a to v.
     static void expect_bare_name(const std::string &name) {
         ASSERT_EQ(name.size(), 9u) << name;
         EXPECT_EQ(name.substr(0, 3), "TMX") << name;
         EXPECT_EQ(name[5], '.') << name;
-        EXPECT_TRUE(name[3] == '0' || (name[3] >= 'a' && name[3] <= 'z')) << name;
+        for (int k : {3, 4, 6, 7, 8})
+            EXPECT_TRUE((name[k] >= '0' && name[k] <= '9') || (name[k] >= 'a' && name[k] <= 'v')) << name;
     }
 
     loader::module_session session_;

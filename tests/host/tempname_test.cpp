@@ -1,8 +1,14 @@
 // Command (4, 127) through lib, as a host calls it.
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <set>
 #include <string>
+#include <vector>
+
+#if !defined(_WIN32)
+#include <unistd.h>
+#endif
 
 #include "tempname_host.h"
 
@@ -16,42 +22,65 @@ TEST_F(TempnameCommand, BareAndFullNamesInTheDirectory) {
     char bare[BRODIX1D_LIB_PATH_MAX];
     ASSERT_EQ(tempname(dir, bare, 0), 0);
     expect_bare_name(bare);
-    EXPECT_EQ(bare[3], '0');  // the folder is empty: the first candidate
     EXPECT_FALSE(std::filesystem::exists(dir_ / bare));
     char full[BRODIX1D_LIB_PATH_MAX];
     ASSERT_EQ(tempname(dir, full, 1), 0);
-    EXPECT_EQ(std::string(full), drive_form(dir_.path()) + "\\" + bare);
+    const std::string prefix = drive_form(dir_.path()) + "\\";
+    ASSERT_EQ(std::string(full).substr(0, prefix.size()), prefix);
+    expect_bare_name(full + prefix.size());
     // Any flag other than 1 gives the bare name.
     char other[BRODIX1D_LIB_PATH_MAX];
     ASSERT_EQ(tempname(dir, other, 2), 0);
-    EXPECT_STREQ(other, bare);
+    expect_bare_name(other);
     EXPECT_TRUE(errors().empty());
 }
 
-TEST_F(TempnameCommand, SkipsNamesThatExist) {
-    const std::string dir = dir_.path().string();
-    char first[BRODIX1D_LIB_PATH_MAX];
-    ASSERT_EQ(tempname(dir, first, 0), 0);
-    dir_.write(first, "");
-    char second[BRODIX1D_LIB_PATH_MAX];
-    ASSERT_EQ(tempname(dir, second, 0), 0);
-    expect_bare_name(second);
-    EXPECT_EQ(second[3], 'a');
-    EXPECT_EQ(std::string(second).substr(4), std::string(first).substr(4));
+// The names that a name made from the process number would take, for this process: "TMX", a candidate
+// character (0, a to z), the low 20 bits of the process number in groups of five (least significant first, as 0
+// to 9 and a to v) with a dot after the first group.
+std::vector<std::string> process_number_names() {
+#if defined(_WIN32)
+    const unsigned pid = GetCurrentProcessId();
+#else
+    const unsigned pid = static_cast<unsigned>(getpid());
+#endif
+    const auto digit = [](unsigned v) { return static_cast<char>(v < 10 ? '0' + v : 'a' + (v - 10)); };
+    std::vector<std::string> names;
+    for (char c : std::string("0abcdefghijklmnopqrstuvwxyz"))
+        names.push_back(std::string("TMX") + c + digit(pid & 31U) + '.' + digit((pid >> 5) & 31U) +
+                        digit((pid >> 10) & 31U) + digit((pid >> 15) & 31U));
+    return names;
 }
 
-TEST_F(TempnameCommand, AllCandidatesTakenFailAtPointFour) {
+// Another user who knows the process number takes every name that could be worked out from it; the command still
+// hands out names, none of them one of those, and (nothing being created in between) not all the same name.
+TEST_F(TempnameCommand, NamesCannotBeWorkedOutFromTheProcessNumber) {
     const std::string dir = dir_.path().string();
-    char name[BRODIX1D_LIB_PATH_MAX];
-    ASSERT_EQ(tempname(dir, name, 0), 0);
-    for (char c : std::string("0abcdefghijklmnopqrstuvwxyz")) {
-        name[3] = c;
+    const std::vector<std::string> predicted = process_number_names();
+    for (const std::string &name : predicted) {
         dir_.write(name, "");
+#if !defined(_WIN32)
+        if (geteuid() == 0) {
+            ASSERT_EQ(lchown((dir_ / name).c_str(), 4242, 4242), 0);  // owned by another user
+        }
+#endif
     }
-    char out[BRODIX1D_LIB_PATH_MAX] = "untouched";
-    EXPECT_EQ(tempname(dir, out, 1), -1);
-    EXPECT_EQ(errors(), (error_list{{"A0004:0127", 4}}));
-    EXPECT_STREQ(out, "untouched");
+    std::set<std::string> names;
+    for (int i = 0; i < 1000; ++i) {
+        char bare[BRODIX1D_LIB_PATH_MAX];
+        ASSERT_EQ(tempname(dir, bare, 0), 0) << i;
+        expect_bare_name(bare);
+        ASSERT_EQ(std::count(predicted.begin(), predicted.end(), std::string(bare)), 0) << bare;
+        ASSERT_FALSE(std::filesystem::exists(dir_ / bare)) << bare;
+        names.insert(bare);
+    }
+    EXPECT_GT(names.size(), 1u);
+    char full[BRODIX1D_LIB_PATH_MAX];
+    ASSERT_EQ(tempname(dir, full, 1), 0);
+    const std::string bare = std::string(full).substr(std::string(full).rfind('\\') + 1);
+    expect_bare_name(bare);
+    EXPECT_EQ(std::count(predicted.begin(), predicted.end(), bare), 0) << full;
+    EXPECT_TRUE(errors().empty());
 }
 
 TEST_F(TempnameCommand, NetworkPathWithoutDriveLetter) {
@@ -110,6 +139,29 @@ TEST_F(TempnameCommand, AnotherDriveLeavesTheWorkingDirectory) {
     GetFullPathNameA(spec, sizeof after, after, nullptr);
     EXPECT_STREQ(after, before);  // the drive's remembered directory
 #endif
+    std::filesystem::current_path(saved_cwd_);
+}
+
+// The working directory is read only where the folder rests on it: from one longer than a path buffer, a full
+// path still gets its name, bare and full.
+TEST_F(TempnameCommand, FromAWorkingDirectoryOfMoreThanThreeHundredBytes) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "the system keeps its working directory shorter than a path buffer";
+#endif
+    std::filesystem::path deep = dir_.path();
+    for (char c : {'a', 'b', 'c'}) deep /= std::string(100, c);
+    std::filesystem::create_directories(deep);
+    ASSERT_GT(deep.string().size(), 300u);
+    std::filesystem::current_path(deep);
+    const std::string dir = dir_.path().string();
+    char bare[BRODIX1D_LIB_PATH_MAX];
+    ASSERT_EQ(tempname(dir, bare, 0), 0);
+    expect_bare_name(bare);
+    char full[BRODIX1D_LIB_PATH_MAX];
+    ASSERT_EQ(tempname(dir, full, 1), 0);
+    EXPECT_EQ(std::string(full).substr(0, std::strlen(full) - 9), drive_form(dir_.path()) + "\\");
+    EXPECT_TRUE(errors().empty());
+    EXPECT_EQ(std::filesystem::current_path(), deep);
     std::filesystem::current_path(saved_cwd_);
 }
 

@@ -87,4 +87,11 @@ bool full_path(const char *path, char *out, std::size_t size) noexcept {
     return drive_base(cur, base, sizeof base) && resolve_on_drive(base, path, out, size);
 }
 
+bool is_absolute_path(const char *path) noexcept {
+    if (path == nullptr) return false;
+    if (path[0] == '/' || (is_separator(path[0]) && is_separator(path[1]))) return true;
+    const bool drive = !is_lead_byte(static_cast<unsigned char>(path[0])) && letter_index(path[0]) >= 0;
+    return drive && path[1] == ':' && is_separator(path[2]);
+}
+
 }  // namespace brodix1d::platform

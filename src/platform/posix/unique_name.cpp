@@ -1,5 +1,5 @@
-// POSIX backend of the unique-name operation: the process id, and lstat for the existence test (a dangling
-// link exists too: a file of that name could not be created).
+// POSIX backend of the unique-name operation: lstat for the existence test (a dangling link exists too: a file
+// of that name could not be created).
 #include "platform/unique_name.h"
 
 #include <fcntl.h>
@@ -14,21 +14,30 @@
 #include "platform/posix/drive_table.h"
 
 namespace brodix1d::platform {
+namespace {
 
-std::uint32_t process_number() noexcept { return static_cast<std::uint32_t>(getpid()); }
+// A name in a directory that can be searched either exists, is absent, or is too large to describe (which
+// exists too); any other error is about the directory, and would be the same for every name.
+name_state state_of(int rc) noexcept {
+    if (rc == 0 || errno == EOVERFLOW) return name_state::taken;
+    return errno == ENOENT ? name_state::free : name_state::unknown;
+}
 
-bool name_exists(const char *name, const char *dir) noexcept {
+}  // namespace
+
+name_state look_up_name(const char *name, const char *dir) noexcept {
     struct stat st;
-    if (dir == nullptr) return lstat(name, &st) == 0 || errno != ENOENT;
+    if (dir == nullptr) return state_of(lstat(name, &st));
     // The name is looked up relative to the directory, opened once for the look-up.
     char full[path_max];
     char host[PATH_MAX];
-    if (!full_path(dir, full, sizeof full) || !drive_table::drive_to_host(full, host, sizeof host)) return true;
+    if (!full_path(dir, full, sizeof full) || !drive_table::drive_to_host(full, host, sizeof host))
+        return name_state::unknown;
     const int fd = open(host, O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return true;
-    const bool exists = fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT;
+    if (fd < 0) return name_state::unknown;
+    const name_state state = state_of(fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW));
     close(fd);
-    return exists;
+    return state;
 }
 
 }  // namespace brodix1d::platform

@@ -12,4 +12,12 @@ bool full_path(const char *path, char *out, std::size_t size) noexcept {
     return n != 0 && n < size;
 }
 
+bool is_absolute_path(const char *path) noexcept {
+    if (path == nullptr) return false;
+    const auto sep = [](char c) { return c == '\\' || c == '/'; };
+    if (sep(path[0]) && sep(path[1])) return true;
+    const bool letter = (path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z');
+    return letter && path[1] == ':' && sep(path[2]);
+}
+
 }  // namespace brodix1d::platform

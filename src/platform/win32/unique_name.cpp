@@ -1,4 +1,4 @@
-// Win32 backend of the unique-name operation: GetCurrentProcessId and GetFileAttributesA.
+// Win32 backend of the unique-name operation: GetFileAttributesA.
 #include "platform/unique_name.h"
 
 #include <windows.h>
@@ -7,23 +7,30 @@
 
 namespace brodix1d::platform {
 
-std::uint32_t process_number() noexcept { return static_cast<std::uint32_t>(GetCurrentProcessId()); }
-
-bool name_exists(const char *name, const char *dir) noexcept {
+name_state look_up_name(const char *name, const char *dir) noexcept {
     char path[MAX_PATH];
     if (dir != nullptr) {
         const std::size_t d = std::strlen(dir);
         const std::size_t n = std::strlen(name);
         const bool sep = d > 0 && dir[d - 1] != '\\' && dir[d - 1] != '/' && dir[d - 1] != ':';
-        if (d + (sep ? 1 : 0) + n >= sizeof path) return true;
+        if (d + (sep ? 1 : 0) + n >= sizeof path) return name_state::unknown;
         std::memcpy(path, dir, d);
         if (sep) path[d] = '\\';
         std::memcpy(path + d + (sep ? 1 : 0), name, n + 1);
         name = path;
     }
-    if (GetFileAttributesA(name) != INVALID_FILE_ATTRIBUTES) return true;
-    const DWORD e = GetLastError();
-    return e != ERROR_FILE_NOT_FOUND && e != ERROR_PATH_NOT_FOUND;
+    if (GetFileAttributesA(name) != INVALID_FILE_ATTRIBUTES) return name_state::taken;
+    switch (GetLastError()) {
+        case ERROR_FILE_NOT_FOUND:
+            return name_state::free;
+        // A file that is being deleted, or that the system holds open: the name is in use.
+        case ERROR_ACCESS_DENIED:
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION:
+            return name_state::taken;
+        default:  // ERROR_PATH_NOT_FOUND included: the directory itself is gone
+            return name_state::unknown;
+    }
 }
 
 }  // namespace brodix1d::platform

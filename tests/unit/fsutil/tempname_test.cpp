@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "drive_fixture.h"
@@ -39,16 +38,17 @@ TEST_F(Tempname, BareAndFullNamesInTheDirectory) {
     char bare[260];
     ASSERT_EQ(tempname(dir.c_str(), bare, 0), 0);
     EXPECT_EQ(std::strlen(bare), 9u);
-    EXPECT_EQ(std::string(bare, 4), std::string("TMX0"));
+    EXPECT_EQ(std::string(bare, 3), "TMX");
     EXPECT_EQ(bare[5], '.');
     EXPECT_FALSE(std::filesystem::exists(dir_ / bare));
     char full[260];
     ASSERT_EQ(tempname(dir.c_str(), full, 1), 0);
-    // The full name is the directory's drive form and the same bare name (nothing was created in between).
+    // The full name is the directory's drive form and a name of the same shape.
     std::filesystem::current_path(dir_.path());
     const std::string dir_form = cwd_text();
     std::filesystem::current_path(saved_cwd_);
-    EXPECT_EQ(std::string(full), dir_form + "\\" + bare);
+    EXPECT_EQ(std::string(full).substr(0, dir_form.size() + 4), dir_form + "\\TMX");
+    EXPECT_EQ(std::strlen(full), dir_form.size() + 10);
     EXPECT_EQ(cwd_text(), cwd);
     EXPECT_TRUE(recorded_errors().empty());
 }
@@ -76,17 +76,6 @@ TEST_F(Tempname, OnAnotherDriveTheWorkingAndRememberedDirectoriesStay) {
     reset_diag();
     EXPECT_EQ(tempname("D:\\missing", out, 1), -1);
     EXPECT_EQ(recorded_errors(), (error_list{{"A0003:0044", 2}, {"A0004:0127", 3}}));
-    EXPECT_EQ(cwd_text(), "A:\\work");
-    EXPECT_EQ(drive_dir(4), "D:\\old\\");
-    // All candidates taken: point 4, and back again.
-    reset_diag();
-    for (char c : std::string("0abcdefghijklmnopqrstuvwxyz")) {
-        std::string name = std::string(out + 7);
-        name[3] = c;
-        std::ofstream(dir_ / "d" / "tmp" / name).close();
-    }
-    EXPECT_EQ(tempname("D:\\tmp", out, 0), -1);
-    EXPECT_EQ(recorded_errors(), (error_list{{"A0004:0127", 4}}));
     EXPECT_EQ(cwd_text(), "A:\\work");
     EXPECT_EQ(drive_dir(4), "D:\\old\\");
 }
@@ -148,8 +137,12 @@ TEST_F(Tempname, WorkingDirectoryOnNoDriveIsPointOne) {
     BRODIX_REQUIRE_TEST_DRIVES();
     std::filesystem::current_path(dir_.path());  // above every drive root
     char out[260];
-    EXPECT_EQ(tempname("A:\\", out, 0), -1);
+    EXPECT_EQ(tempname("a", out, 0), -1);
     EXPECT_EQ(recorded_errors(), (error_list{{"A0003:0047", 1}, {"A0004:0127", 1}}));
+    // A full path does not rest on the working directory.
+    reset_diag();
+    EXPECT_EQ(tempname("A:\\", out, 0), 0);
+    EXPECT_TRUE(recorded_errors().empty());
 #if !defined(_WIN32)
     // Without TMP, TEMP and TMPDIR the working directory is the one to use, and it cannot be read.
     const char *names[] = {"TMP", "TEMP", "TMPDIR"};
@@ -167,6 +160,28 @@ TEST_F(Tempname, WorkingDirectoryOnNoDriveIsPointOne) {
     for (int i = 0; i < 3; ++i)
         if (had[i]) setenv(names[i], saved[i].c_str(), 1);
 #endif
+}
+
+// A working directory too long for a path buffer is read only when the folder rests on it: a full path works
+// from there, a relative one fails at point 1.
+TEST_F(Tempname, FromAWorkingDirectoryLongerThanAPathBuffer) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "the system keeps its working directory shorter than a path buffer";
+#endif
+    std::filesystem::path deep = dir_.path();
+    for (char c : {'a', 'b', 'c'}) deep /= std::string(100, c);
+    std::filesystem::create_directories(deep);
+    std::filesystem::current_path(deep);
+    const std::string dir = dir_.path().string();
+    char out[260];
+    ASSERT_EQ(tempname(dir.c_str(), out, 0), 0);
+    EXPECT_EQ(std::string(out, 3), "TMX");
+    ASSERT_EQ(tempname(dir.c_str(), out, 1), 0);
+    EXPECT_EQ(std::string(out).substr(std::strlen(out) - 9, 3), "TMX");
+    EXPECT_TRUE(recorded_errors().empty());
+    EXPECT_EQ(tempname(std::string(100, 'c').c_str(), out, 0), -1);
+    EXPECT_EQ(recorded_errors(), (error_list{{"A0003:0047", 1}, {"A0004:0127", 1}}));
+    EXPECT_EQ(std::filesystem::current_path(), deep);
 }
 
 TEST_F(Tempname, AbsentDriveFailsAtPointTwo) {
