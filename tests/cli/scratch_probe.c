@@ -1,6 +1,8 @@
 /* Preloaded into brodix by the shared-folder tests: notes the mode that a scratch file of brodix has at the
  * moment it is renamed or removed, the last moments that anyone could open it under its own name, in the file
- * that BRODIX_TEST_SCRATCH_LOG names, one line "rename MODE" or "remove MODE" (octal) each. */
+ * that BRODIX_TEST_SCRATCH_LOG names, one line "rename MODE" or "remove MODE" (octal) each; each name given to
+ * a file that had none, "link MODE"; and each flush of a
+ * folder to the disk, as a line "sync-folder 0", so that its order after the rename shows. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -10,19 +12,24 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-static void note(const char *what, int folder, const char *name) {
+static void log_line(const char *what, unsigned mode) {
     const char *log = getenv("BRODIX_TEST_SCRATCH_LOG");
-    const char *base = strrchr(name, '/');
-    base = base ? base + 1 : name;
-    if (log == NULL || strncmp(base, ".brodix-", 8) != 0) return;
-    struct stat st;
-    if (fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return;
+    if (log == NULL) return;
     const int fd = open(log, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) return;
     char line[64];
-    const int n = snprintf(line, sizeof line, "%s %o\n", what, (unsigned)(st.st_mode & 07777));
+    const int n = snprintf(line, sizeof line, "%s %o\n", what, mode);
     if (n > 0) (void)!write(fd, line, (size_t)n);
     close(fd);
+}
+
+static void note(const char *what, int folder, const char *name) {
+    const char *base = strrchr(name, '/');
+    base = base ? base + 1 : name;
+    if (strncmp(base, ".brodix-", 8) != 0) return;
+    struct stat st;
+    if (fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return;
+    log_line(what, (unsigned)(st.st_mode & 07777));
 }
 
 #define NEXT(name, type) ((type)dlsym(RTLD_NEXT, name))
@@ -56,4 +63,19 @@ int unlinkat(int folder, const char *name, int flags) {
 int remove(const char *name) {
     note("remove", AT_FDCWD, name);
     return NEXT("remove", int (*)(const char *))(name);
+}
+
+int fsync(int fd) {
+    struct stat st;
+    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) log_line("sync-folder", 0);
+    return NEXT("fsync", int (*)(int))(fd);
+}
+
+int linkat(int from_folder, const char *from, int to_folder, const char *to, int flags) {
+    const int r =
+        NEXT("linkat", int (*)(int, const char *, int, const char *, int))(from_folder, from, to_folder, to, flags);
+    struct stat st;
+    if (r == 0 && strncmp(from, "/proc/self/fd/", 14) == 0 && fstatat(to_folder, to, &st, AT_SYMLINK_NOFOLLOW) == 0)
+        log_line("link", (unsigned)(st.st_mode & 07777));
+    return r;
 }
