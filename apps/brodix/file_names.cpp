@@ -116,6 +116,7 @@ std::string read_link_at(int folder, const std::string &name) {
     }
 }
 
+#if defined(__linux__)
 bool all_digits(std::string_view s) {
     if (s.empty() || s.size() > 9) return false;
     for (const char c : s)
@@ -123,7 +124,6 @@ bool all_digits(std::string_view s) {
     return true;
 }
 
-#if defined(__linux__)
 // The folder lies on the process file system, whose links lead to objects that their text need not name.
 bool on_process_file_system(int folder) {
     struct statfs info {};
