@@ -2,10 +2,14 @@
  * moment it is renamed or removed, the last moments that anyone could open it under its own name, in the file
  * that BRODIX_TEST_SCRATCH_LOG names, one line "rename MODE" or "remove MODE" (octal) each; each name given to
  * a file that had none, "link MODE"; and each flush of a
- * folder to the disk, as a line "sync-folder 0", so that its order after the rename shows. */
+ * folder to the disk, as a line "sync-folder 0", so that its order after the rename shows.  With
+ * BRODIX_TEST_NO_UNNAMED_FILES set (not empty) it answers a request for a file without a name as a file system
+ * without them does (EOPNOTSUPP). */
 #define _GNU_SOURCE
 #include <dlfcn.h>
+#include <errno.h>
 #include <fcntl.h>
+#include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -78,4 +82,33 @@ int linkat(int from_folder, const char *from, int to_folder, const char *to, int
     if (r == 0 && strncmp(from, "/proc/self/fd/", 14) == 0 && fstatat(to_folder, to, &st, AT_SYMLINK_NOFOLLOW) == 0)
         log_line("link", (unsigned)(st.st_mode & 07777));
     return r;
+}
+
+static int refuse_unnamed(int flags) {
+    const char *no = getenv("BRODIX_TEST_NO_UNNAMED_FILES");
+    if (no == NULL || *no == '\0' || (flags & O_TMPFILE) != O_TMPFILE) return 0;
+    errno = EOPNOTSUPP;
+    return 1;
+}
+
+static mode_t mode_argument(int flags, va_list ap) {
+    return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE ? (mode_t)va_arg(ap, unsigned) : 0;
+}
+
+int openat(int folder, const char *name, int flags, ...) {
+    va_list ap;
+    va_start(ap, flags);
+    const mode_t mode = mode_argument(flags, ap);
+    va_end(ap);
+    if (refuse_unnamed(flags)) return -1;
+    return NEXT("openat", int (*)(int, const char *, int, ...))(folder, name, flags, mode);
+}
+
+int openat64(int folder, const char *name, int flags, ...) {
+    va_list ap;
+    va_start(ap, flags);
+    const mode_t mode = mode_argument(flags, ap);
+    va_end(ap);
+    if (refuse_unnamed(flags)) return -1;
+    return NEXT("openat64", int (*)(int, const char *, int, ...))(folder, name, flags, mode);
 }

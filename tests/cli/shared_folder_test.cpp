@@ -259,7 +259,8 @@ TEST_F(SharedFolder, AnExistingFileIsWrittenOnlyWhenItBelongsToTheCallerOrTheFol
 
 // The new file's mode at the moment it is renamed over the target or removed (a failed replacement) grants
 // nothing that the target's mode (or, for a new target, the mode of any new file) does not; and a replacement is
-// followed by a flush of the folder, so that a power failure cannot bring the old file back.
+// followed by a flush of the folder, so that a power failure cannot bring the old file back.  Both with a file
+// without a name and, where the file system makes none (the probe says so), with a named scratch file.
 TEST_F(SharedFolder, TheNewFileGrantsNothingBeyondTheTargetAndTheFolderIsFlushedAfterTheReplacement) {
     struct row {
         std::optional<uid_t> caller;
@@ -274,42 +275,45 @@ TEST_F(SharedFolder, TheNewFileGrantsNothingBeyondTheTargetAndTheFolderIsFlushed
         {victim, "shared", victim, 0, 0664},
         {victim, "shared", std::nullopt, 0, 0644},  // new, under the umask 022
     };
-    for (const row &r : rows) {
-        const std::string what = who(r.caller) + " writes " +
-                                 (r.file_owner ? "a file of " + who(*r.file_owner) : "a new file") + " in " + r.folder;
-        const fs::path folder = base_ / r.folder;
-        if (r.file_owner) plant_file(folder / "out", *r.file_owner, r.final_mode, "old\n");
-        const fs::path log = base_ / "scratch.log";
-        plant_file(log, r.caller.value_or(0), 0600, "");
-        const mode_t old_mask = ::umask(022);
-        const auto result =
-            brodix(r.caller, {"des", "encrypt", "--quiet", (home(victim) / "data").string(), (folder / "out").string()},
-                   {{"LD_PRELOAD", (bin_ / "libcli_scratch_probe.so").string()},
-                    {"BRODIX_TEST_SCRATCH_LOG", log.string()},
-                    {"ASAN_OPTIONS", "verify_asan_link_order=0"}});
-        ::umask(old_mask);
-        EXPECT_EQ(result.status, r.status) << what << ": " << result.err;
-        const std::string lines = read_file(log);
-        EXPECT_FALSE(lines.empty()) << what << ": the probe saw no scratch file";
-        std::istringstream in(lines);
-        std::string step, last;
-        unsigned mode = 0;
-        bool flushed_after_rename = false;
-        while (in >> step >> std::oct >> mode) {
-            if (step != "sync-folder") {
-                EXPECT_EQ(mode & ~r.final_mode, 0u) << what << ": " << step << " " << std::oct << mode;
+    for (const bool unnamed : {true, false})
+        for (const row &r : rows) {
+            const std::string what = who(r.caller) + " writes " +
+                                     (r.file_owner ? "a file of " + who(*r.file_owner) : "a new file") + " in " +
+                                     r.folder + (unnamed ? "" : " (no unnamed files)");
+            const fs::path folder = base_ / r.folder;
+            if (r.file_owner) plant_file(folder / "out", *r.file_owner, r.final_mode, "old\n");
+            const fs::path log = base_ / "scratch.log";
+            plant_file(log, r.caller.value_or(0), 0600, "");
+            const mode_t old_mask = ::umask(022);
+            const auto result = brodix(
+                r.caller, {"des", "encrypt", "--quiet", (home(victim) / "data").string(), (folder / "out").string()},
+                {{"LD_PRELOAD", (bin_ / "libcli_scratch_probe.so").string()},
+                 {"BRODIX_TEST_SCRATCH_LOG", log.string()},
+                 {"BRODIX_TEST_NO_UNNAMED_FILES", unnamed ? "" : "1"},
+                 {"ASAN_OPTIONS", "verify_asan_link_order=0"}});
+            ::umask(old_mask);
+            EXPECT_EQ(result.status, r.status) << what << ": " << result.err;
+            const std::string lines = read_file(log);
+            EXPECT_FALSE(lines.empty()) << what << ": the probe saw no scratch file";
+            std::istringstream in(lines);
+            std::string step, last;
+            unsigned mode = 0;
+            bool flushed_after_rename = false;
+            while (in >> step >> std::oct >> mode) {
+                if (step != "sync-folder") {
+                    EXPECT_EQ(mode & ~r.final_mode, 0u) << what << ": " << step << " " << std::oct << mode;
+                }
+                if (step == "sync-folder" && (last == "rename" || last == "link")) flushed_after_rename = true;
+                last = step;
             }
-            if (step == "sync-folder" && (last == "rename" || last == "link")) flushed_after_rename = true;
-            last = step;
+            EXPECT_EQ(flushed_after_rename, r.status == 0) << what << ": " << lines;
+            struct stat st {};
+            ASSERT_EQ(::lstat((folder / "out").c_str(), &st), 0) << what;
+            EXPECT_EQ(st.st_mode & 07777, r.final_mode) << what;
+            EXPECT_EQ(read_file(folder / "out") == cipher_, r.status == 0) << what;
+            fs::remove(folder / "out");
+            fs::remove(log);
         }
-        EXPECT_EQ(flushed_after_rename, r.status == 0) << what << ": " << lines;
-        struct stat st {};
-        ASSERT_EQ(::lstat((folder / "out").c_str(), &st), 0) << what;
-        EXPECT_EQ(st.st_mode & 07777, r.final_mode) << what;
-        EXPECT_EQ(read_file(folder / "out") == cipher_, r.status == 0) << what;
-        fs::remove(folder / "out");
-        fs::remove(log);
-    }
 }
 
 // The output's folder is looked up once: a folder renamed and replaced by a link while brodix writes does not
