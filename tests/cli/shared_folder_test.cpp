@@ -509,16 +509,29 @@ TEST_F(Protections, AGroupThatCannotBeKeptGetsNothing) {
     make_folder(folder, victim, 02775);
     ASSERT_EQ(::chown(folder.c_str(), victim, keeper), 0);
     ASSERT_EQ(::chmod(folder.c_str(), 02775), 0);
-    const fs::path a = folder / "a";
-    plant_file(a, victim, 0640, "old text");
-    ASSERT_EQ(::chown(a.c_str(), victim, attacker), 0);  // a group that the victim is not in
-    const auto result = brodix(victim, {"des", "decrypt", "--quiet", (home(victim) / "data").string(), a.string()});
-    EXPECT_EQ(result.status, 0) << result.err;
-    struct stat st {};
-    ASSERT_EQ(::stat(a.c_str(), &st), 0);
-    EXPECT_NE(st.st_gid, static_cast<gid_t>(attacker));
-    EXPECT_EQ(st.st_mode & 070, 0u) << std::oct << st.st_mode;
-    EXPECT_FALSE(can_read(keeper, a));
+    // With an access list the owning group's entry is emptied; the named user keeps what the list gave.
+    const std::string list =
+        acl_bytes({{1, 6, no_id}, {2, 4, attacker}, {4, 4, no_id}, {0x10, 4, no_id}, {0x20, 0, no_id}});
+    for (const bool with_list : {false, true}) {
+        const std::string what = with_list ? "with an access list" : "by its mode";
+        const fs::path a = folder / "a";
+        plant_file(a, victim, 0640, "old text");
+        ASSERT_EQ(::chown(a.c_str(), victim, attacker), 0);  // a group that the victim is not in
+        if (with_list) {
+            ASSERT_EQ(::setxattr(a.c_str(), access_list, list.data(), list.size(), 0), 0);
+        }
+        const auto result = brodix(victim, {"des", "decrypt", "--quiet", (home(victim) / "data").string(), a.string()});
+        EXPECT_EQ(result.status, 0) << what << ": " << result.err;
+        struct stat st {};
+        ASSERT_EQ(::stat(a.c_str(), &st), 0);
+        EXPECT_EQ(st.st_gid, static_cast<gid_t>(keeper)) << what;
+        if (!with_list) {
+            EXPECT_EQ(st.st_mode & 070, 0u) << std::oct << st.st_mode;
+        }
+        EXPECT_FALSE(can_read(keeper, a)) << what;
+        EXPECT_EQ(can_read(attacker, a), with_list) << what;
+        fs::remove(a);
+    }
 }
 
 // In place, a file with other names is refused (they would keep the old text), saying how many.
