@@ -1,6 +1,8 @@
 // brodix des: DES over a file through (0, 0x8000), in fixed-size calls (constant memory whatever the file's
 // size), written so that a failure leaves a regular target intact and a target of another kind in place.
+#include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "cli_args.h"
 #include "commands.h"
@@ -30,7 +32,7 @@ std::string output_name(const cli_args &args) {
     const std::string &in_name = ops[1];
     if (args.has("in-place")) {
         if (ops.size() > 2) throw usage_error("--in-place takes IN alone, not OUT");
-        if (in_name == "-" || descriptor_named(in_name) || kind_of(in_name) != file_kind::regular)
+        if (in_name == "-" || ends_in_kernel_link(in_name) || kind_of(in_name) != file_kind::regular)
             throw usage_error("--in-place replaces a regular file, and " + in_name + " is not one");
         return in_name;
     }
@@ -71,6 +73,8 @@ int run_des(const arg_vector &raw, const session_options &options) {
     if (args.has("iv") && !args.has("cbc")) throw usage_error("--iv applies to --cbc only");
     const partial_block rule = partial_block_rule(args);
 
+    // The key and the plaintext go into no core dump, whichever way the process ends.
+    exclude_from_core_dumps();
     des_job job;
     const wipe_on_exit<des_job> wipe_job(job);  // the key, on every way out
     job.decrypt = ops[0] == "decrypt";
@@ -83,6 +87,15 @@ int run_des(const arg_vector &raw, const session_options &options) {
 
     session s(options);
     input_file in(in_name);
+    // The file replaced in place is a new file under IN's name alone: its other names would keep the old
+    // contents (a plaintext the user believes encrypted), so such a file is refused, as compressors refuse it.
+    if (args.has("in-place")) {
+        if (const auto links = in.links(); links && *links > 1) {
+            const std::uint64_t others = *links - 1;
+            throw failure("will not replace " + in_name + " in place: it has " + std::to_string(others) +
+                          (others == 1 ? " other link" : " other links") + " (names of the same file)");
+        }
+    }
     // A file's length is known before anything is written: a partial block that is not asked for, or a padded
     // input that cannot be one, is refused before the output is touched.  Other inputs are checked at their end.
     if (const auto size = in.size()) {

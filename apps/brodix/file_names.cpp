@@ -4,9 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <filesystem>
 #include <string_view>
-#include <system_error>
 
 #include "errors.h"
 
@@ -14,86 +12,59 @@
 #include <fcntl.h>
 #include <unistd.h>
 #endif
+#if defined(__linux__)
+#include <linux/magic.h>
+#include <sys/vfs.h>
+#endif
 
 namespace brodix {
-namespace fs = std::filesystem;
-
-namespace {
 
 #if !defined(_WIN32)
+namespace {
+
 // The system stops following links after 40; so does brodix.
 constexpr int max_links = 40;
 
-// The folder that `p` lies in, with its links followed; empty when it cannot be found.
-fs::path folder_of(const fs::path &p) {
-    std::error_code ec;
-    const fs::path parent = p.parent_path();
-    fs::path folder = fs::canonical(parent.empty() ? fs::path(".") : parent, ec);
-    return ec ? fs::path() : folder;
-}
-
-bool all_digits(std::string_view s) {
-    if (s.empty() || s.size() > 9) return false;
-    for (const char c : s)
-        if (c < '0' || c > '9') return false;
-    return true;
-}
-
-// The descriptor that the name `file` in the (canonical) folder `folder` stands for, by the name alone.
-std::optional<descriptor_name> descriptor_in(const fs::path &folder, const std::string &file) {
-    const std::string dir = folder.generic_string();
-    if (dir == "/dev") {
-        if (file == "stdin") return descriptor_name{0, true};
-        if (file == "stdout") return descriptor_name{1, true};
-        if (file == "stderr") return descriptor_name{2, true};
-    }
-    if (!all_digits(file)) return std::nullopt;
-    const int fd = std::atoi(file.c_str());
-    if (dir == "/dev/fd") return descriptor_name{fd, true};  // where /dev/fd is a folder of its own
-    // /proc/PID/fd or /proc/PID/task/TID/fd (/proc/self and /proc/thread-self are links to these).
-    const std::string_view proc = "/proc/";
-    if (dir.compare(0, proc.size(), proc) != 0) return std::nullopt;
-    std::string_view rest = std::string_view(dir).substr(proc.size());
-    const std::size_t slash = rest.find('/');
-    if (slash == std::string_view::npos || !all_digits(rest.substr(0, slash))) return std::nullopt;
-    const long pid = std::atol(std::string(rest.substr(0, slash)).c_str());
-    rest = rest.substr(slash);
-    if (rest.compare(0, 6, "/task/") == 0) {
-        rest = rest.substr(6);
-        const std::size_t next = rest.find('/');
-        if (next == std::string_view::npos || !all_digits(rest.substr(0, next))) return std::nullopt;
-        rest = rest.substr(next);
-    }
-    if (rest != "/fd") return std::nullopt;
-    return descriptor_name{fd, pid == static_cast<long>(::getpid())};
-}
+}  // namespace
 #endif
 
+#if !defined(_WIN32)
+namespace {
+
+// The entry that `path` stands for by the walk for writing, or nullopt where the walk fails (opening the name
+// then says why).
+std::optional<folder_entry> looked_up(const std::string &path) {
+    try {
+        folder_entry e = resolve_for_writing(path, path);
+        ::close(e.folder);
+        e.folder = -1;
+        return e;
+    } catch (const failure &) {
+        return std::nullopt;
+    }
+}
+
 }  // namespace
+#endif
 
 std::optional<descriptor_name> descriptor_named(const std::string &path) {
 #if defined(_WIN32)
     (void)path;
     return std::nullopt;
 #else
-    fs::path p = path;
-    for (int step = 0; step <= max_links; ++step) {
-        const fs::path folder = folder_of(p);
-        if (folder.empty()) return std::nullopt;
-        if (const auto d = descriptor_in(folder, p.filename().string())) return d;
-        std::error_code ec;
-        if (!fs::is_symlink(fs::symlink_status(p, ec))) return std::nullopt;
-        // A link that may not be followed is no descriptor's name (writing then refuses it).
-        struct stat folder_info {
-        }, link_info{};
-        if (::stat(folder.c_str(), &folder_info) != 0 || ::lstat(p.c_str(), &link_info) != 0 ||
-            !may_follow_link(folder_info, link_info))
-            return std::nullopt;
-        const fs::path target = fs::read_symlink(p, ec);
-        if (ec) return std::nullopt;
-        p = target.is_absolute() ? target : folder / target;
-    }
-    return std::nullopt;
+    // A link that may not be followed is no descriptor's name (writing then refuses it).
+    const auto e = looked_up(path);
+    return e ? e->descriptor : std::nullopt;
+#endif
+}
+
+bool ends_in_kernel_link(const std::string &path) {
+#if defined(_WIN32)
+    (void)path;
+    return false;
+#else
+    const auto e = looked_up(path);
+    return e && e->kernel_link;
 #endif
 }
 
@@ -144,6 +115,30 @@ std::string read_link_at(int folder, const std::string &name) {
         buf.resize(buf.size() * 2);
     }
 }
+
+#if defined(__linux__)
+bool all_digits(std::string_view s) {
+    if (s.empty() || s.size() > 9) return false;
+    for (const char c : s)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+// The folder lies on the process file system, whose links lead to objects that their text need not name.
+bool on_process_file_system(int folder) {
+    struct statfs info {};
+    return ::fstatfs(folder, &info) == 0 && info.f_type == PROC_SUPER_MAGIC;
+}
+
+// The folder is this process's own folder of descriptors (its links are the process's own descriptors).
+bool own_descriptor_folder(const struct stat &folder) {
+    for (const char *own : {"/proc/self/fd", "/proc/thread-self/fd"}) {
+        struct stat info {};
+        if (::stat(own, &info) == 0 && info.st_dev == folder.st_dev && info.st_ino == folder.st_ino) return true;
+    }
+    return false;
+}
+#endif
 
 // An open folder that closes itself unless released.
 class open_folder {
@@ -198,6 +193,27 @@ folder_entry resolve_for_writing(const std::string &path, const std::string &sho
                            "\" is a symbolic link of another user in a shared folder (sticky and writable by others); "
                            "it is not followed");
             if (++links > max_links) throw fail(std::strerror(ELOOP));
+#if defined(__linux__)
+            if (on_process_file_system(folder.get())) {
+                // Followed by the kernel itself, from the folder where it was looked at.
+                if (parts.empty()) {
+                    struct stat object {};
+                    if (::fstatat(folder.get(), part.c_str(), &object, 0) != 0) throw fail(std::strerror(errno));
+                    if (S_ISDIR(object.st_mode)) throw fail(std::strerror(EISDIR));
+                    e.name = part;
+                    e.exists = true;
+                    e.info = object;
+                    e.kernel_link = true;
+                    if (all_digits(part))
+                        e.descriptor = descriptor_name{std::atoi(part.c_str()), own_descriptor_folder(e.folder_info)};
+                    e.folder = folder.release();
+                    return e;
+                }
+                folder.reset(::openat(folder.get(), part.c_str(), folder_flags));
+                if (folder.get() < 0 || ::fstat(folder.get(), &e.folder_info) != 0) throw fail(std::strerror(errno));
+                continue;
+            }
+#endif
             const std::string target = read_link_at(folder.get(), part);
             if (target.empty()) throw fail(std::strerror(errno));
             if (target[0] == '/') {

@@ -146,6 +146,19 @@ std::optional<std::uint64_t> input_file::size() const {
     return static_cast<std::uint64_t>(st.st_size);
 }
 
+std::optional<std::uint64_t> input_file::links() const {
+#if defined(_WIN32)
+    BY_HANDLE_FILE_INFORMATION info{};
+    const HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream_)));
+    if (h == INVALID_HANDLE_VALUE || GetFileInformationByHandle(h, &info) == 0) return std::nullopt;
+    return static_cast<std::uint64_t>(info.nNumberOfLinks);
+#else
+    struct stat st {};
+    if (::fstat(::fileno(stream_), &st) != 0) return std::nullopt;
+    return static_cast<std::uint64_t>(st.st_nlink);
+#endif
+}
+
 std::size_t input_file::read(void *buf, std::size_t n) {
     const std::size_t got = std::fread(buf, 1, n, stream_);
     if (got < n && std::ferror(stream_)) throw failure("cannot read " + name_ + ": " + system_reason());
@@ -215,6 +228,7 @@ replacing_output::~replacing_output() {
     if (owned_ && stream_ != nullptr) std::fclose(stream_);
 #if !defined(_WIN32)
     file_.reset();
+    if (old_ >= 0) ::close(old_);
     if (folder_ >= 0) ::close(folder_);
 #endif
 }

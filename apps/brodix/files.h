@@ -9,6 +9,10 @@
 #include <optional>
 #include <string>
 
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
+
 namespace brodix {
 
 // Switches standard input and output to binary transfer (they carry file contents, not text).
@@ -57,6 +61,8 @@ public:
     const std::string &name() const { return name_; }
     // The size of a regular file, else nullopt (a pipe, a device, a terminal).
     std::optional<std::uint64_t> size() const;
+    // The number of names (hard links) that the file has, where the system tells it.
+    std::optional<std::uint64_t> links() const;
     // Reads up to n bytes; returns the count, throws failure on a read error.
     std::size_t read(void *buf, std::size_t n);
     // Closes the file (before it is replaced: Windows replaces no file that is open).
@@ -82,8 +88,12 @@ public:
     scratch_file(const std::string &dir, const std::string &shown);
 #endif
 #if !defined(_WIN32)
-    // The same in the open folder `folder` (brodix keeps a copy of the descriptor), which `dir` names.
-    scratch_file(int folder, const std::string &dir, const std::string &shown);
+    // A new file in the open folder `folder` (brodix keeps a copy of the descriptor), which `dir` names.  On Linux
+    // it is made without a name (O_TMPFILE), created with `mode` as any new file there is (the umask or the
+    // folder's default access list applied), so that nothing is left behind when the process is killed; the owner
+    // gives it a name (replacing_output::commit).  Where the file system makes no unnamed files, it is a named
+    // one as above (mode 0600).
+    scratch_file(int folder, const std::string &dir, const std::string &shown, unsigned mode);
 #endif
     scratch_file(const scratch_file &) = delete;
     scratch_file &operator=(const scratch_file &) = delete;
@@ -97,7 +107,8 @@ public:
     // The open file, its folder and its name there.
     int descriptor() const;
     int folder() const { return folder_; }
-    const std::string &name() const { return name_; }
+    const std::string &name() const { return name_; }  // empty for an unnamed file
+    bool unnamed() const { return name_.empty(); }
 #endif
     // Flushes the contents to the disk and closes the stream; throws failure when that fails.
     void close();
@@ -113,6 +124,7 @@ private:
     bool keep_ = false;
 #if !defined(_WIN32)
     void create_in(const std::string &dir);
+    bool create_unnamed(unsigned mode);
     int folder_ = -1;   // a descriptor of the folder, owned
     std::string name_;  // the file's name in it
 #endif
@@ -147,9 +159,16 @@ std::string temp_folder();
 // an entry may remove (a sticky folder writable by its group or by everyone):
 // - a link is followed only when it belongs to the caller or to the folder's owner;
 // - an existing target is written only when it belongs to the caller or to the folder's owner;
-// - the new file has no permission for anyone but its owner until it has replaced the target (then it takes
-//   the target's mode), so that it is never more readable than the file it replaces, whether the replacement
-//   succeeds or fails.
+// - an existing target is written only when the caller could open it for writing (the system's own answer);
+// - the new file has the protections of the file it replaces before anything is written to it: owner, group,
+//   mode, access list and extended attributes, as far as the system lets the caller give them; where the owner
+//   or the group cannot be given, the permissions that the mode (or the list) would grant them are dropped, and
+//   where an attribute cannot be carried over, the target is refused before anything is written.  So the new
+//   file is at no moment more readable than the file it replaces.  On Linux it has no name until the moment of
+//   the replacement (a killed brodix leaves nothing behind), and the folder is flushed to the disk after it.
+// A name that ends in a link of the process file system (/proc/PID/fd/N, /proc/PID/exe) is written in place as
+// a stream; /proc/PID/root and /proc/PID/cwd on the way lead where the kernel leads, never where their text
+// points.
 //
 // On Windows every name is made full by the system once (a drive-relative name is taken in the drive's current
 // folder); a device name (NUL, CON, COM1, sub\..\NUL) is written in place as a stream; a link or junction is
@@ -178,6 +197,13 @@ private:
 #if !defined(_WIN32)
     int folder_ = -1;   // the target's folder, open (owned)
     std::string name_;  // the target's name in it
+    int old_ = -1;      // the existing target, opened for writing (owned); -1 for a new one
+    struct {            // the existing target when it was looked at
+        unsigned long long dev = 0, ino = 0;
+    } old_id_;
+    unsigned mode_ = 0;  // the new file's protections, set before anything was written
+    void protect_like_old(int fd, const struct stat &old);
+    void name_new_file();
 #endif
 };
 

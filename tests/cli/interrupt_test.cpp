@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "run_as.h"
 #include "run_brodix.h"
 #include "service_probe.h"
 #include "temp_dir.h"
@@ -66,7 +67,7 @@ bool big_file_intact(const fs::path &p) {
 // A child brodix with standard input from `in` (default /dev/null) and its output thrown away, optionally under
 // a file size limit.
 pid_t start_brodix(const std::vector<std::string> &args, const std::string &in = "/dev/null",
-                   std::optional<rlim_t> file_size_limit = std::nullopt) {
+                   std::optional<rlim_t> file_size_limit = std::nullopt, const char *core_folder = nullptr) {
     std::vector<std::string> argv{brodix_cli::brodix_program()};
     argv.insert(argv.end(), args.begin(), args.end());
     const pid_t pid = fork();
@@ -81,8 +82,10 @@ pid_t start_brodix(const std::vector<std::string> &args, const std::string &in =
             const rlimit limit{*file_size_limit, *file_size_limit};
             setrlimit(RLIMIT_FSIZE, &limit);
         }
-        const rlimit no_core{0, 0};  // SIGQUIT and SIGXCPU dump no core
-        setrlimit(RLIMIT_CORE, &no_core);
+        // SIGQUIT and SIGXCPU dump no core, unless a test asks for one (in `core_folder`).
+        const rlimit core{core_folder != nullptr ? RLIM_INFINITY : 0, core_folder != nullptr ? RLIM_INFINITY : 0};
+        setrlimit(RLIMIT_CORE, &core);
+        if (core_folder != nullptr && ::chdir(core_folder) != 0) _exit(126);
         std::vector<char *> v;
         for (const std::string &a : argv) v.push_back(const_cast<char *>(a.c_str()));
         v.push_back(nullptr);
@@ -92,21 +95,22 @@ pid_t start_brodix(const std::vector<std::string> &args, const std::string &in =
     return pid;
 }
 
-// The size of brodix's scratch file in `dir`, or nullopt while there is none.
-std::optional<std::uintmax_t> scratch_size(const fs::path &dir) {
+// The size of brodix's scratch file in `dir` (named, or the unnamed file that it writes there), or nullopt
+// while there is none.
+std::optional<std::uintmax_t> scratch_size(pid_t pid, const fs::path &dir) {
     std::error_code ec;
     for (const auto &e : fs::directory_iterator(dir, ec)) {
         if (e.path().filename().string().rfind(".brodix-", 0) != 0) continue;
         const std::uintmax_t size = fs::file_size(e.path(), ec);
         return ec ? 0 : size;
     }
-    return std::nullopt;
+    return brodix_cli::new_file_size(pid, dir);
 }
 
 // Waits until the child's scratch file in `dir` holds `bytes`; false when the child ended first.
 bool wait_for_scratch(pid_t pid, const fs::path &dir, std::uintmax_t bytes) {
     for (;;) {
-        const auto size = scratch_size(dir);
+        const auto size = scratch_size(pid, dir);
         if (size && *size >= bytes) return true;
         int status = 0;
         if (waitpid(pid, &status, WNOHANG) == pid) return false;
@@ -131,12 +135,16 @@ std::vector<std::string> folder_names(const fs::path &dir) {
 class Interrupt : public ::testing::Test {
 protected:
     void SetUp() override { SKIP_UNLESS_BUILT(service::cipher); }
+    // brodix writes a file without a name, seen only through its descriptors, which brodix (keeping its memory
+    // out of core dumps) opens to root alone.
+    static bool can_watch() { return ::geteuid() == 0; }
     temp_dir dir_;
     scoped_env key_{"BRODIX_DES_KEY", "0123456789ABCDEF"};
 };
 
 // Every signal whose default action ends the process and that may come from outside it.
 TEST_F(Interrupt, DesHalfWayThroughALargeFileLeavesNoScratchFileAndTheOriginal) {
+    if (!can_watch()) GTEST_SKIP() << "watches brodix's descriptors, which needs root";
     const fs::path big = dir_ / "big";
     write_big_file(big);
     const int rt = SIGRTMIN + 1;
@@ -185,6 +193,7 @@ TEST_F(Interrupt, CrcWhileCopyingStandardInputLeavesNoCopy) {
 // beyond: the file encrypted in place is always the whole old or the whole new text.  The moments are chosen by
 // the size of the scratch file, not by time.
 TEST_F(Interrupt, SigkillAtAnyMomentLeavesTheWholeOldOrTheWholeNewFile) {
+    if (!can_watch()) GTEST_SKIP() << "watches brodix's descriptors, which needs root";
 #if defined(BRODIX1D_TEST_SANITIZED)
     constexpr std::size_t size = std::size_t{8}
                                  << 20;  // a sanitized brodix is slow enough for the kills to land inside
@@ -216,13 +225,66 @@ TEST_F(Interrupt, SigkillAtAnyMomentLeavesTheWholeOldOrTheWholeNewFile) {
         const bool is_old = now == old_text, is_new = now == new_text;
         EXPECT_TRUE(is_old || is_new) << "moment " << moment << (reached ? "" : " (brodix had ended)");
         old_seen += is_old;
-        // The scratch file that SIGKILL left behind is not the file; the next run starts from the old text.
+        // A name that SIGKILL could leave behind in the instant between naming the new file and renaming it is
+        // not the file; the next run starts from the old text.
         for (const auto &e : fs::directory_iterator(dir_.path()))
             if (e.path().filename().string().rfind(".brodix-", 0) == 0) fs::remove(e.path());
         if (is_new) dir_.write("file", old_text);
     }
     EXPECT_GT(old_seen, 0);
     EXPECT_EQ(folder_names(dir_.path()), std::vector<std::string>{"file"});
+}
+
+// SIGKILL while the new file is being written leaves no name behind: the file has none until it replaces OUT.
+TEST_F(Interrupt, SigkillWhileWritingLeavesNothingBehind) {
+    if (!can_watch()) GTEST_SKIP() << "watches brodix's descriptors, which needs root";
+    constexpr std::size_t size = std::size_t{8} << 20;
+    const std::string text(size, 'p');
+    const fs::path file = dir_.write("file", text);
+    for (const bool in_place : {true, false}) {
+        const pid_t pid = in_place
+                              ? start_brodix({"des", "encrypt", "--quiet", "--in-place", file.string()})
+                              : start_brodix({"des", "encrypt", "--quiet", file.string(), (dir_ / "out").string()});
+        ASSERT_TRUE(wait_for_scratch(pid, dir_.path(), 0)) << "brodix ended before it made its file";
+        ::kill(pid, SIGKILL);
+        EXPECT_EQ(ending_signal(pid), SIGKILL);
+        EXPECT_EQ(folder_names(dir_.path()), std::vector<std::string>{"file"}) << (in_place ? "in place" : "OUT");
+        EXPECT_EQ(brodix1d::testing::read_file(file), text);
+    }
+}
+
+// A core dump (SIGQUIT under an unlimited core size) holds neither the key nor the plaintext: none is made.
+TEST_F(Interrupt, NoCoreDumpHoldsTheKeyOrThePlaintext) {
+    if (!can_watch()) GTEST_SKIP() << "watches brodix's descriptors, which needs root";
+    rlimit limit{};
+    if (getrlimit(RLIMIT_CORE, &limit) != 0 || limit.rlim_max != RLIM_INFINITY)
+        GTEST_SKIP() << "core dumps are limited here";
+    const fs::path fifo = dir_ / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    temp_dir cores;
+    const pid_t pid = start_brodix({"des", "encrypt", "--quiet", "-", (dir_ / "out").string()}, fifo.string(),
+                                   std::nullopt, cores.path().c_str());
+    const int writer = ::open(fifo.c_str(), O_WRONLY);
+    ASSERT_GE(writer, 0);
+    const std::string marker = "the plaintext marker 4711 ";
+    std::string block;
+    while (block.size() < (1u << 16)) block += marker;
+    block.resize(1u << 16);
+    ASSERT_EQ(::write(writer, block.data(), block.size()), static_cast<ssize_t>(block.size()));
+    ASSERT_TRUE(wait_for_scratch(pid, dir_.path(), 0));
+    ::kill(pid, SIGQUIT);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ::close(writer);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGQUIT) << status;
+    EXPECT_FALSE(WCOREDUMP(status));
+    const std::string raw_key("\x01\x23\x45\x67\x89\xAB\xCD\xEF", 8);
+    for (const auto &e : fs::directory_iterator(cores.path())) {
+        const std::string dump = brodix1d::testing::read_file(e.path());
+        EXPECT_EQ(dump.find(raw_key), std::string::npos) << e.path();
+        EXPECT_EQ(dump.find("0123456789ABCDEF"), std::string::npos) << e.path();
+        EXPECT_EQ(dump.find(marker), std::string::npos) << e.path();
+    }
 }
 
 }  // namespace

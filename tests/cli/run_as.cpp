@@ -4,12 +4,14 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
+#include <system_error>
 
 #include "temp_dir.h"
 
@@ -72,6 +74,27 @@ pid_t start_as(const std::vector<std::string> &argv, const run_as_options &optio
         become_and_exec(argv, options, null, null);
     }
     return pid;
+}
+
+std::optional<std::uintmax_t> new_file_size(pid_t pid, const std::filesystem::path &folder) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path dir = fs::canonical(folder, ec);
+    if (ec) return std::nullopt;
+    const fs::path fds = fs::path("/proc") / std::to_string(pid) / "fd";
+    for (const auto &e : fs::directory_iterator(fds, ec)) {
+        // An unnamed file shows as "FOLDER/#INODE (deleted)".
+        const std::string text = fs::read_symlink(e.path(), ec).string();
+        if (ec || text.size() <= dir.string().size() + 1 ||
+            text.compare(0, dir.string().size() + 1, dir.string() + "/") != 0)
+            continue;
+        const std::string name = text.substr(dir.string().size() + 1);
+        const bool unnamed = name[0] == '#' && name.find('/') == std::string::npos && name.ends_with(" (deleted)");
+        if (!unnamed && name.rfind(".brodix-", 0) != 0) continue;
+        struct stat st {};
+        if (::stat(e.path().c_str(), &st) == 0) return static_cast<std::uintmax_t>(st.st_size);
+    }
+    return std::nullopt;
 }
 
 }  // namespace brodix_cli

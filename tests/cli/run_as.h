@@ -7,6 +7,8 @@
 #if !defined(_WIN32)
 #include <sys/types.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
@@ -30,6 +32,11 @@ run_result run_as(const std::vector<std::string> &argv, const run_as_options &op
 
 // Starts it without waiting; standard output and error go to /dev/null.
 pid_t start_as(const std::vector<std::string> &argv, const run_as_options &options);
+
+// The size of the new file that the running brodix `pid` writes in `folder` (a scratch file of its own name, or
+// a file without a name, as its open descriptors show it), or nullopt while it has none.  Needs the right to
+// look at the process's descriptors (root, for a brodix that keeps its memory out of core dumps).
+std::optional<std::uintmax_t> new_file_size(pid_t pid, const std::filesystem::path &folder);
 
 }  // namespace brodix_cli
 #endif
