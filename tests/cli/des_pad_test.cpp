@@ -157,14 +157,26 @@ TEST_F(DesPad, AWrongPaddingIsAnErrorThatWritesNothing) {
     EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(dir.path()), {}).size(), 2u);  // in, target
 }
 
+// A file and a pipe of the same length get the same words.
 TEST_F(DesPad, DecryptionRefusesALengthThatNoPaddedFileHas) {
     const std::string target = dir.write("target", "precious contents").string();
-    for (const std::size_t length : {std::size_t{0}, std::size_t{9}, std::size_t{23}}) {
-        const std::string in = dir.write("in", text_of_length(length)).string();
-        const auto r = run_brodix(des_args("decrypt", true, in, target));
-        EXPECT_EQ(r.status, 1) << length;
-        EXPECT_EQ(line_count(r.err), 1) << r.err;
-        EXPECT_NE(r.err.find("with --pad"), std::string::npos) << r.err;
+    const struct {
+        std::size_t length;
+        const char *says;
+    } cases[] = {
+        {0, "with --pad: it is empty\n"},
+        {9, "with --pad: it is 9 bytes, and a padded encryption is a whole number of 8-byte blocks\n"},
+        {23, "with --pad: it is 23 bytes, and a padded encryption is a whole number of 8-byte blocks\n"},
+    };
+    for (const auto &c : cases) {
+        const std::string in = dir.write("in", text_of_length(c.length)).string();
+        auto r = run_brodix(des_args("decrypt", true, in, target));
+        EXPECT_EQ(r.status, 1) << c.length;
+        EXPECT_EQ(r.err, "brodix: cannot decrypt " + in + " " + c.says);
+        EXPECT_EQ(read_file(target), "precious contents");
+        r = run_brodix(des_args("decrypt", true, "-", target), text_of_length(c.length));
+        EXPECT_EQ(r.status, 1) << c.length;
+        EXPECT_EQ(r.err, std::string("brodix: cannot decrypt standard input ") + c.says);
         EXPECT_EQ(read_file(target), "precious contents");
     }
 }

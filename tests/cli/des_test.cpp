@@ -113,7 +113,6 @@ TEST_F(DesRefusal, InPlaceNeedsARegularFileAndNoOut) {
         {{"des", "encrypt", "-i", "--key-file", hex_key, in, (dir / "out").string()}, "--in-place takes IN alone"},
         {{"des", "encrypt", "-i", "--key-file", hex_key, "-"}, "- is not one"},
         {{"des", "encrypt", "-i", "--key-file", hex_key, dir.path().string()}, "is not one"},
-        {{"des", "encrypt", "-i", "--key-file", hex_key, (dir / "absent").string()}, "is not one"},
     };
     for (const auto &c : cases) {
         const auto r = run_brodix(c.args, message);
@@ -126,24 +125,51 @@ TEST_F(DesRefusal, InPlaceNeedsARegularFileAndNoOut) {
     }
 }
 
+// A missing IN is reported with the system's words, with --in-place as without it: a failure, not a usage error.
+TEST_F(DesRefusal, InPlaceOnAMissingFileSaysWhatTheSystemSays) {
+    const std::string absent = (dir / "absent").string();
+    for (const auto &args : {std::vector<std::string>{"des", "encrypt", "-i", "--key-file", hex_key, absent},
+                             {"des", "encrypt", "--key-file", hex_key, absent, (dir / "out").string()}}) {
+        const auto r = run_brodix(args);
+        EXPECT_EQ(r.status, 1) << args[2];
+        EXPECT_EQ(r.err, "brodix: cannot open " + absent + ": " + brodix_cli::missing_file_words() + "\n") << args[2];
+        EXPECT_FALSE(fs::exists(absent));
+        EXPECT_FALSE(fs::exists(dir / "out"));
+    }
+}
+
 // An input that is not a whole number of blocks is refused before anything is written, and the message names
-// both choices; an existing OUT stays as it was.
+// the choices that can help: --pad or --keep-tail to encrypt, only --keep-tail to decrypt (a padded encryption
+// is whole blocks); an existing OUT stays as it was.
 TEST_F(Des, APartialLastBlockIsRefusedUnlessAChoiceIsMade) {
     const std::string target = dir.write("target", "precious contents").string();
-    for (const std::string &plain : {std::string("1234567"), message + "tail!"}) {
-        const std::string in = dir.write("plain", plain).string();
+    const struct {
+        std::string plain;
+        const char *length;  // as the message says it
+        const char *tail;
+    } cases[] = {
+        {"1234567", "7 bytes", "the last 7 bytes copied unchanged"},
+        {message + "tail!", "29 bytes", "the last 5 bytes copied unchanged"},
+        {"123456789", "9 bytes", "the last 1 byte copied unchanged"},
+        {"1", "1 byte", "the last 1 byte copied unchanged"},
+    };
+    for (const auto &c : cases) {
+        const std::string in = dir.write("plain", c.plain).string();
         const std::size_t before = entries(dir.path());
-        for (const char *direction : {"encrypt", "decrypt"}) {
+        for (const std::string direction : {"encrypt", "decrypt"}) {
             for (const std::string &out : {target, std::string("-")}) {
                 const auto r = run_brodix({"des", direction, "--key-file", hex_key, in, out});
-                EXPECT_EQ(r.status, 1) << direction << " " << plain.size();
+                EXPECT_EQ(r.status, 1) << direction << " " << c.plain.size();
                 EXPECT_EQ(line_count(r.err), 1) << r.err;
-                EXPECT_NE(r.err.find("not a whole number of 8-byte blocks"), std::string::npos) << r.err;
-                EXPECT_NE(r.err.find("--pad"), std::string::npos) << r.err;
-                EXPECT_NE(r.err.find("--keep-tail"), std::string::npos) << r.err;
+                EXPECT_NE(r.err.find("cannot " + direction + " " + in + ": it is " + c.length +
+                                     ", not a whole number of 8-byte blocks"),
+                          std::string::npos)
+                    << r.err;
+                EXPECT_NE(r.err.find(std::string("--keep-tail (") + c.tail + ")"), std::string::npos) << r.err;
+                EXPECT_EQ(r.err.find("choose --pad") != std::string::npos, direction == "encrypt") << r.err;
                 EXPECT_EQ(r.out, "");
                 EXPECT_EQ(read_file(target), "precious contents");
-                EXPECT_EQ(read_file(in), plain);
+                EXPECT_EQ(read_file(in), c.plain);
                 EXPECT_EQ(entries(dir.path()), before);
             }
         }

@@ -43,6 +43,29 @@ TEST(Usage, DesHelpNamesTheChoicesForAPartialBlockAndTheOutput) {
         EXPECT_NE(r.out.find(words), std::string::npos) << words << "\n" << r.out;
 }
 
+// Every help text fits a terminal of 80 columns, as the manual does (a character is a column: the texts are
+// plain text without tabs).
+TEST(Usage, EveryHelpTextFitsEightyColumns) {
+    std::vector<std::vector<std::string>> helps{{"--help"}, {"help"}};
+    for (const char *command : {"crc", "des", "tempname", "info", "path", "selftest"})
+        helps.push_back({command, "--help"});
+    for (const auto &args : helps) {
+        const auto r = run_brodix(args);
+        ASSERT_EQ(r.status, 0) << args[0] << r.err;
+        std::size_t start = 0;
+        for (int number = 1; start < r.out.size(); ++number) {
+            std::size_t end = r.out.find('\n', start);
+            if (end == std::string::npos) end = r.out.size();
+            const std::string line = r.out.substr(start, end - start);
+            start = end + 1;
+            std::size_t columns = 0;
+            for (const char c : line) columns += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+            EXPECT_LE(columns, 80u) << args[0] << " line " << number << ": " << line;
+            EXPECT_EQ(line.find_first_of("\t\r"), std::string::npos) << args[0] << " line " << number;
+        }
+    }
+}
+
 struct bad_case {
     std::vector<std::string> args;
     const char *says;
@@ -89,6 +112,7 @@ TEST(Usage, BadArgumentsGiveOneLineAndStatus2) {
         {{"path", "x"}, "takes no arguments"},
         {{"info", "x"}, "takes no arguments"},
         {{"selftest", "x"}, "takes no arguments"},
+        {{"--version", "extra"}, "--version takes nothing after it, not \"extra\""},
     };
     brodix_cli::scoped_env no_key("BRODIX_DES_KEY", std::nullopt);
     for (const bad_case &c : cases) {
