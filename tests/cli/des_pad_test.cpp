@@ -8,9 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "run_brodix.h"
-#include "service_probe.h"
-#include "temp_dir.h"
+#include "des_fixture.h"
 
 #if defined(BRODIX1D_TEST_OPENSSL)
 #define OPENSSL_SUPPRESS_DEPRECATED
@@ -19,22 +17,19 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using brodix1d::testing::read_file;
-using brodix1d::testing::temp_dir;
+using brodix_cli::des_key_hex;
+using brodix_cli::entries;
 using brodix_cli::line_count;
 using brodix_cli::run_brodix;
 using brodix_cli::scoped_env;
-using brodix_cli::service;
 
-const char *const key_hex = "0123456789ABCDEF";
 const char *const iv_hex = "FEDCBA9876543210";
 
-class DesPad : public ::testing::Test {
+// The cipher's fixture with the key in the environment.
+class DesPad : public brodix_cli::Des {
 protected:
-    void SetUp() override { SKIP_UNLESS_BUILT(service::cipher); }
-    temp_dir dir;
-    scoped_env key{"BRODIX_DES_KEY", key_hex};
+    scoped_env key{"BRODIX_DES_KEY", des_key_hex};
 };
 
 std::string text_of_length(std::size_t n) {
@@ -61,7 +56,7 @@ std::string openssl_padded_encryption(const std::string &plain, bool cbc) {
     const std::size_t count = 8 - plain.size() % 8;
     std::string text = plain + std::string(count, static_cast<char>(count));
     DES_cblock key_block;
-    from_hex(key_hex, key_block);
+    from_hex(des_key_hex, key_block);
     DES_key_schedule ks;
     DES_set_key_unchecked(&key_block, &ks);
     auto *data = reinterpret_cast<unsigned char *>(text.data());
@@ -133,14 +128,15 @@ TEST_F(DesPad, AWrongPaddingIsAnErrorThatWritesNothing) {
     const std::string unpadded = r.out;
 
     const std::string target = dir.write("target", "precious contents").string();
+    const std::size_t before = entries(dir.path()) + 1;  // and the input
     const struct {
         std::string input;
         const char *key;
         const char *what;
     } cases[] = {
         {good, "FEDCBA9876543210", "wrong key"},
-        {damaged, key_hex, "damaged last block"},
-        {unpadded, key_hex, "never padded"},
+        {damaged, des_key_hex, "damaged last block"},
+        {unpadded, des_key_hex, "never padded"},
     };
     for (const auto &c : cases) {
         scoped_env key_now("BRODIX_DES_KEY", c.key);
@@ -154,7 +150,7 @@ TEST_F(DesPad, AWrongPaddingIsAnErrorThatWritesNothing) {
             EXPECT_EQ(read_file(target), "precious contents") << c.what;
         }
     }
-    EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(dir.path()), {}).size(), 2u);  // in, target
+    EXPECT_EQ(entries(dir.path()), before);
 }
 
 // A file and a pipe of the same length get the same words.

@@ -5,54 +5,25 @@
 #include <filesystem>
 #include <string>
 
+#include "des_fixture.h"
 #include "module_session.h"
-#include "run_brodix.h"
-#include "service_probe.h"
-#include "temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using brodix1d::testing::read_file;
-using brodix1d::testing::temp_dir;
+using brodix_cli::bytes;
+using brodix_cli::Des;
+using brodix_cli::DesRefusal;
+using brodix_cli::entries;
 using brodix_cli::line_count;
 using brodix_cli::run_brodix;
 using brodix_cli::scoped_env;
-using brodix_cli::service;
-
-std::string bytes(const char *hex) {
-    std::string out;
-    for (std::size_t i = 0; hex[i] != '\0'; i += 2)
-        out += static_cast<char>(std::stoi(std::string(hex + i, 2), nullptr, 16));
-    return out;
-}
 
 const std::string message = "Now is the time for all ";
-const std::string key_raw = bytes("0123456789ABCDEF");
+const std::string key_raw = bytes(brodix_cli::des_key_hex);
 const std::string ecb_cipher = bytes("3FA40E8A984D48156A271787AB8883F9893D51EC4B563B53");
 const std::string cbc_cipher = bytes("E5C7CDDE872BF27C43E934008C389C0F683788499A7C05F6");
-
-// Files left in a folder besides the ones named: a scratch file that was not removed.
-std::size_t entries(const fs::path &dir) {
-    std::size_t n = 0;
-    for (const auto &e : fs::directory_iterator(dir)) n += e.exists();
-    return n;
-}
-
-// Refusals that brodix makes before it asks the module for anything.
-class DesRefusal : public ::testing::Test {
-protected:
-    temp_dir dir;
-    std::string hex_key = dir.write("key.hex", "0123456789abcdef\n").string();
-    std::string raw_key = dir.write("key.bin", key_raw).string();
-    scoped_env no_env_key{"BRODIX_DES_KEY", std::nullopt};
-};
-
-// Everything that runs the cipher.
-class Des : public DesRefusal {
-protected:
-    void SetUp() override { SKIP_UNLESS_BUILT(service::cipher); }
-};
 
 TEST_F(Des, MessageExampleInEcbAndBackWithEitherKeyFile) {
     const std::string in = dir.write("plain", message).string();
