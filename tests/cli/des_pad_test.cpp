@@ -154,6 +154,34 @@ TEST_F(DesPad, AWrongPaddingIsAnErrorThatWritesNothing) {
 }
 
 // A file and a pipe of the same length get the same words.
+// What the padding check cannot see, as the help says: in CBC a wrong IV or a damaged block before the last one
+// changes only the blocks it reaches, the last block's padding stays valid and decryption succeeds.
+TEST_F(DesPad, AWrongIvOrAnEarlyDamageIsNotSeenByThePaddingCheck) {
+    const std::string plain = text_of_length(40);
+    auto r = run_brodix(des_args("encrypt", true, "-", "-"), plain);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string damaged = r.out;
+    damaged[3] = static_cast<char>(damaged[3] ^ 0x10);  // the first block
+    const struct {
+        std::string input;
+        const char *iv;
+        std::size_t wrong_from, wrong_to;  // the bytes of the output that differ from the plain text
+    } cases[] = {
+        {r.out, "0000000000000000", 0, 8},
+        {damaged, iv_hex, 0, 16},  // the block itself, and one byte of the next through the chaining
+    };
+    for (const auto &c : cases) {
+        auto args = des_args("decrypt", true, "-", "-");
+        args[args.size() - 3] = c.iv;
+        const auto d = run_brodix(args, c.input);
+        ASSERT_EQ(d.status, 0) << d.err;
+        ASSERT_EQ(d.out.size(), plain.size());
+        EXPECT_NE(d.out.substr(c.wrong_from, c.wrong_to - c.wrong_from),
+                  plain.substr(c.wrong_from, c.wrong_to - c.wrong_from));
+        EXPECT_EQ(d.out.substr(c.wrong_to), plain.substr(c.wrong_to));
+    }
+}
+
 TEST_F(DesPad, DecryptionRefusesALengthThatNoPaddedFileHas) {
     const std::string target = dir.write("target", "precious contents").string();
     const struct {

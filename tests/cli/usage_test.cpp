@@ -38,8 +38,8 @@ TEST(Usage, EachCommandHasItsOwnHelp) {
 
 TEST(Usage, DesHelpNamesTheChoicesForAPartialBlockAndTheOutput) {
     const auto r = run_brodix({"des", "--help"});
-    for (const char *words :
-         {"--pad", "PKCS#7", "--keep-tail", "copied unchanged", "--in-place", "standard output", "BRODIX_DES_KEY"})
+    for (const char *words : {"--pad", "PKCS#7", "--keep-tail", "copied unchanged", "--in-place", "standard output",
+                              "BRODIX_DES_KEY", "cannot catch a wrong IV", "a checksum or a MAC"})
         EXPECT_NE(r.out.find(words), std::string::npos) << words << "\n" << r.out;
 }
 
