@@ -276,7 +276,9 @@ int check_lists(session &s, const std::vector<std::string> &lists) {
         }
     }
     flush_stdout();
-    if (mismatched != 0) std::fprintf(stderr, "brodix: %d of %d checksums did not match\n", mismatched, checked);
+    if (mismatched != 0)
+        std::fprintf(stderr, "brodix: %d of %d %s did not match\n", mismatched, checked,
+                     checked == 1 ? "checksum" : "checksums");
     if (unreadable > 1) std::fprintf(stderr, "brodix: %d files could not be read\n", unreadable);
     if (malformed > 1) std::fprintf(stderr, "brodix: %d lines are not lines of \"brodix crc\"\n", malformed);
     return mismatched + unreadable + malformed + empty_lists != 0 ? exit_failure : 0;

@@ -182,6 +182,14 @@ TEST(Crc, CheckFindsTheOneChangedFile) {
     EXPECT_NE(r.out.find("c: mode 0 FAILED to read\n"), std::string::npos) << r.out;
     EXPECT_NE(r.err.find("cannot checksum c: " + brodix_cli::missing_file_words()), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("sums line 25 is not a line of \"brodix crc\""), std::string::npos) << r.err;
+
+    // One checksum of one: the count in the singular.
+    dir.write("one", "123456789");
+    dir.write("sums", run_brodix({"crc", "one"}).out);
+    dir.write("one", "123456780");
+    r = run_brodix({"crc", "--check", "sums"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("brodix: 1 of 1 checksum did not match"), std::string::npos) << r.err;
 }
 
 TEST(Crc, TraceAddsTheLastFunctionTag) {

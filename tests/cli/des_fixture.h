@@ -23,6 +23,12 @@ inline std::string bytes(const char *hex) {
     return out;
 }
 
+// Standard error without the carriage returns that Windows puts before each line end.
+inline std::string lines_of(std::string text) {
+    std::erase(text, '\r');
+    return text;
+}
+
 // The key of the DES message example.
 inline const char *const des_key_hex = "0123456789ABCDEF";
 

@@ -196,11 +196,11 @@ TEST_F(DesPad, DecryptionRefusesALengthThatNoPaddedFileHas) {
         const std::string in = dir.write("in", text_of_length(c.length)).string();
         auto r = run_brodix(des_args("decrypt", true, in, target));
         EXPECT_EQ(r.status, 1) << c.length;
-        EXPECT_EQ(r.err, "brodix: cannot decrypt " + in + " " + c.says);
+        EXPECT_EQ(brodix_cli::lines_of(r.err), "brodix: cannot decrypt " + in + " " + c.says);
         EXPECT_EQ(read_file(target), "precious contents");
         r = run_brodix(des_args("decrypt", true, "-", target), text_of_length(c.length));
         EXPECT_EQ(r.status, 1) << c.length;
-        EXPECT_EQ(r.err, std::string("brodix: cannot decrypt standard input ") + c.says);
+        EXPECT_EQ(brodix_cli::lines_of(r.err), std::string("brodix: cannot decrypt standard input ") + c.says);
         EXPECT_EQ(read_file(target), "precious contents");
     }
 }

@@ -103,7 +103,9 @@ TEST_F(DesRefusal, InPlaceOnAMissingFileSaysWhatTheSystemSays) {
                              {"des", "encrypt", "--key-file", hex_key, absent, (dir / "out").string()}}) {
         const auto r = run_brodix(args);
         EXPECT_EQ(r.status, 1) << args[2];
-        EXPECT_EQ(r.err, "brodix: cannot open " + absent + ": " + brodix_cli::missing_file_words() + "\n") << args[2];
+        EXPECT_EQ(brodix_cli::lines_of(r.err),
+                  "brodix: cannot open " + absent + ": " + brodix_cli::missing_file_words() + "\n")
+            << args[2];
         EXPECT_FALSE(fs::exists(absent));
         EXPECT_FALSE(fs::exists(dir / "out"));
     }

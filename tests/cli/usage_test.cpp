@@ -44,7 +44,7 @@ TEST(Usage, DesHelpNamesTheChoicesForAPartialBlockAndTheOutput) {
 }
 
 // Every help text fits a terminal of 80 columns, as the manual does (a character is a column: the texts are
-// plain text without tabs).
+// plain text without tabs).  The Windows build's texts are checked where its tests run.
 TEST(Usage, EveryHelpTextFitsEightyColumns) {
     std::vector<std::vector<std::string>> helps{{"--help"}, {"help"}};
     for (const char *command : {"crc", "des", "tempname", "info", "path", "selftest"})
@@ -56,12 +56,13 @@ TEST(Usage, EveryHelpTextFitsEightyColumns) {
         for (int number = 1; start < r.out.size(); ++number) {
             std::size_t end = r.out.find('\n', start);
             if (end == std::string::npos) end = r.out.size();
-            const std::string line = r.out.substr(start, end - start);
+            std::string line = r.out.substr(start, end - start);
             start = end + 1;
+            if (!line.empty() && line.back() == '\r') line.pop_back();
             std::size_t columns = 0;
             for (const char c : line) columns += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
             EXPECT_LE(columns, 80u) << args[0] << " line " << number << ": " << line;
-            EXPECT_EQ(line.find_first_of("\t\r"), std::string::npos) << args[0] << " line " << number;
+            EXPECT_EQ(line.find('\t'), std::string::npos) << args[0] << " line " << number;
         }
     }
 }
