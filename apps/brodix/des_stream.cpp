@@ -130,10 +130,6 @@ private:
     std::thread io_;  // last: started when everything above is in place
 };
 
-}  // namespace
-
-namespace {
-
 std::string byte_count(std::uint64_t n) { return std::to_string(n) + (n == 1 ? " byte" : " bytes"); }
 
 }  // namespace
