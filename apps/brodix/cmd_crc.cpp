@@ -42,6 +42,17 @@ std::string system_reason_for(const std::string &path) {
     return "read error";
 }
 
+// The same for standard input, which brodix does not open again (a pipe reopened may wait for a writer): the
+// system's words where the descriptor shows them.
+std::string system_reason_for_stdin() {
+#if !defined(_WIN32)
+    struct stat st {};
+    if (::fstat(STDIN_FILENO, &st) != 0) return system_reason();
+    if (S_ISDIR(st.st_mode)) return std::strerror(EISDIR);
+#endif
+    return "read error";
+}
+
 // The module's answer for one file and mode, or nullopt after a failure, which is reported on standard error.
 std::optional<std::uint32_t> file_checksum(session &s, const std::string &path, const std::string &shown,
                                            const crc_mode &m) {
@@ -61,7 +72,7 @@ std::optional<std::uint32_t> file_checksum(session &s, const std::string &path, 
     if (s.call(BRODIX1D_LIB_GROUP_SERVICE, BRODIX1D_LIB_CMD_FILE_CRC, &args) == 0)
         return static_cast<std::uint32_t>(result);
     const std::string module_words = s.explain("mode " + std::to_string(m.mode));
-    const std::string reason = shown == "-" ? std::string("read error") : system_reason_for(path);
+    const std::string reason = shown == "-" ? system_reason_for_stdin() : system_reason_for(path);
     flush_stdout();
     std::fprintf(stderr, "brodix: cannot checksum %s: %s (%s)\n", printable(shown).c_str(), reason.c_str(),
                  printable(module_words).c_str());
@@ -265,7 +276,9 @@ int check_lists(session &s, const std::vector<std::string> &lists) {
         }
     }
     flush_stdout();
-    if (mismatched != 0) std::fprintf(stderr, "brodix: %d of %d checksums did not match\n", mismatched, checked);
+    if (mismatched != 0)
+        std::fprintf(stderr, "brodix: %d of %d %s did not match\n", mismatched, checked,
+                     checked == 1 ? "checksum" : "checksums");
     if (unreadable > 1) std::fprintf(stderr, "brodix: %d files could not be read\n", unreadable);
     if (malformed > 1) std::fprintf(stderr, "brodix: %d lines are not lines of \"brodix crc\"\n", malformed);
     return mismatched + unreadable + malformed + empty_lists != 0 ? exit_failure : 0;

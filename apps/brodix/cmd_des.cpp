@@ -32,7 +32,10 @@ std::string output_name(const cli_args &args) {
     const std::string &in_name = ops[1];
     if (args.has("in-place")) {
         if (ops.size() > 2) throw usage_error("--in-place takes IN alone, not OUT");
-        if (in_name == "-" || ends_in_kernel_link(in_name) || kind_of(in_name) != file_kind::regular)
+        // A name that leads to nothing is reported when IN is opened, in the system's words, as without it.
+        const file_kind kind = kind_of(in_name);
+        if (in_name == "-" || ends_in_kernel_link(in_name) ||
+            (kind != file_kind::regular && kind != file_kind::missing))
             throw usage_error("--in-place replaces a regular file, and " + in_name + " is not one");
         return in_name;
     }
@@ -102,8 +105,7 @@ int run_des(const arg_vector &raw, const session_options &options) {
         if (*size % des_block_size != 0 && rule == partial_block::refuse)
             throw failure(partial_block_message(in.name(), *size, job.decrypt));
         if (rule == partial_block::pad && job.decrypt && (*size % des_block_size != 0 || *size == 0))
-            throw failure("cannot decrypt " + in.name() + " with --pad: it is " + std::to_string(*size) +
-                          " bytes, not a whole number of 8-byte blocks and at least one");
+            throw failure(unpadded_input_message(in.name(), *size));
     }
     replacing_output out(out_name);
     // Unbuffered: the chunks are large, and no copy of the plaintext stays behind in a stream's buffer.

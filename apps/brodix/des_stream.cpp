@@ -130,14 +130,25 @@ private:
     std::thread io_;  // last: started when everything above is in place
 };
 
+std::string byte_count(std::uint64_t n) { return std::to_string(n) + (n == 1 ? " byte" : " bytes"); }
+
 }  // namespace
 
 std::string partial_block_message(const std::string &input, std::uint64_t length, bool decrypt) {
-    const std::uint64_t tail = length % des_block_size;
-    return input + " is " + std::to_string(length) + " bytes, not a whole number of 8-byte blocks: choose " +
-           (decrypt ? "--pad (the input was padded when encrypted)" : "--pad (PKCS#7 padding)") +
-           " or --keep-tail (the last " + std::to_string(tail) + (tail == 1 ? " byte" : " bytes") +
-           " copied unchanged)";
+    const std::string keep_tail = "--keep-tail (the last " + byte_count(length % des_block_size) + " copied unchanged)";
+    if (decrypt)
+        return "cannot decrypt " + input + ": it is " + byte_count(length) +
+               ", not a whole number of 8-byte blocks, so it was not encrypted with --pad; give " + keep_tail +
+               " if it was encrypted with --keep-tail";
+    return "cannot encrypt " + input + ": it is " + byte_count(length) +
+           ", not a whole number of 8-byte blocks: choose --pad (PKCS#7 padding) or " + keep_tail;
+}
+
+std::string unpadded_input_message(const std::string &input, std::uint64_t length) {
+    return "cannot decrypt " + input + " with --pad: " +
+           (length == 0
+                ? std::string("it is empty")
+                : "it is " + byte_count(length) + ", and a padded encryption is a whole number of 8-byte blocks");
 }
 
 std::size_t des_stream(session &s, des_job &job, input_file &in, replacing_output &out, progress_line &progress,
@@ -163,9 +174,7 @@ std::size_t des_stream(session &s, des_job &job, input_file &in, replacing_outpu
             for (std::size_t i = 0; i < count; ++i) chunk[n + i] = static_cast<std::uint8_t>(count);
             length = n + count;
         }
-        if (pad && last && job.decrypt && tail != 0)
-            throw failure("cannot decrypt " + in.name() + " with --pad: it is " + std::to_string(done + n) +
-                          " bytes, not a whole number of 8-byte blocks");
+        if (pad && last && job.decrypt && tail != 0) throw failure(unpadded_input_message(in.name(), done + n));
         des_through_lib(s, job, chunk, static_cast<std::int32_t>(length));
         if (pad && last && job.decrypt) {
             // The last block must end in 1 to 8 bytes that each hold their count.  Checked without a branch on
@@ -184,7 +193,7 @@ std::size_t des_stream(session &s, des_job &job, input_file &in, replacing_outpu
         progress.update(done);
     }
     if (pad && done == 0) {
-        if (job.decrypt) throw failure("cannot decrypt " + in.name() + " with --pad: it is empty");
+        if (job.decrypt) throw failure(unpadded_input_message(in.name(), 0));
         // An empty input: one block of padding alone.
         std::uint8_t block[des_block_size];
         for (std::uint8_t &b : block) b = des_block_size;

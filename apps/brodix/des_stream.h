@@ -38,7 +38,11 @@ inline constexpr std::size_t des_block_size = 8;
 std::size_t des_stream(session &s, des_job &job, input_file &in, replacing_output &out, progress_line &progress,
                        partial_block rule);
 
-// The failure for an input of `length` bytes that is not a whole number of blocks, naming the choices.
+// The failure for an input of `length` bytes that is not a whole number of blocks, naming the choices that can
+// help: for decryption only --keep-tail, since a padded encryption is always whole blocks.
 std::string partial_block_message(const std::string &input, std::uint64_t length, bool decrypt);
+
+// The failure for an input of `length` bytes that cannot be a padded encryption: empty, or not whole blocks.
+std::string unpadded_input_message(const std::string &input, std::uint64_t length);
 
 }  // namespace brodix

@@ -51,6 +51,7 @@ int run(const std::vector<std::string> &argv) {
             return 0;
         }
         if (a == "--version") {
+            if (i + 1 < argc) throw usage_error("--version takes nothing after it, not \"" + argv[i + 1] + "\"");
             std::printf("brodix %s\n", BRODIX_VERSION);
             return 0;
         }

@@ -12,15 +12,24 @@
 
 namespace brodix {
 
-std::string default_module_location() {
-    namespace fs = std::filesystem;
+std::vector<std::string> default_module_places() {
     const std::string beside = brodix1d::loader::default_module_path();
-    std::error_code ec;
-    if (fs::exists(path_of(beside), ec)) return beside;
-    const fs::path installed =
+#if defined(_WIN32)
+    // An installation keeps the module beside brodix.exe, in its bin folder.
+    return {beside};
+#else
+    const std::filesystem::path installed =
         path_of(beside).parent_path() / BRODIX_LIBDIR_FROM_BINDIR / brodix1d::loader::module_file_name();
-    if (fs::exists(installed, ec)) return name_of(installed.lexically_normal());
-    return beside;
+    return {beside, name_of(installed.lexically_normal())};
+#endif
+}
+
+std::optional<std::string> default_module_location() {
+    for (const std::string &place : default_module_places()) {
+        std::error_code ec;
+        if (std::filesystem::exists(path_of(place), ec)) return place;
+    }
+    return std::nullopt;
 }
 
 std::string module_file_argument(const std::string &path) {

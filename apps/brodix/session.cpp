@@ -1,16 +1,30 @@
 #include "session.h"
 
 #include <cstring>
+#include <vector>
 
 #include "diag_words.h"
 #include "errors.h"
 #include "module_location.h"
 
 namespace brodix {
+namespace {
 
-session::session(const session_options &options)
-    : options_(options),
-      path_(options.module_path.empty() ? default_module_location() : module_file_argument(options.module_path)) {
+// The module to load: the one --module names, else the first default place where a module file is; a failure
+// naming every place looked at when there is none (a module that is there but does not load is named by the
+// loader's message instead).
+std::string module_to_load(const session_options &options) {
+    if (!options.module_path.empty()) return module_file_argument(options.module_path);
+    if (const auto found = default_module_location()) return *found;
+    const std::vector<std::string> places = default_module_places();
+    std::string where = places[0];
+    for (std::size_t i = 1; i < places.size(); ++i) where += (i + 1 == places.size() ? " nor " : ", ") + places[i];
+    throw failure("cannot load the module: it is not at " + where + " (name it with --module PATH)");
+}
+
+}  // namespace
+
+session::session(const session_options &options) : options_(options), path_(module_to_load(options)) {
     if (!module_.load(path_)) throw failure("cannot load the module: " + module_.error());
     if (!module_.handshake()) throw failure("the module " + path_ + " refused the handshake");
 }

@@ -4,11 +4,20 @@ namespace brodix {
 
 std::string printable(std::string_view text) {
     static const char digits[] = "0123456789ABCDEF";
+#if defined(_WIN32)
+    bool double_backslash = false;
+    for (const char ch : text)
+        double_backslash = double_backslash || static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F;
+#else
+    const bool double_backslash = true;
+#endif
     std::string out;
     out.reserve(text.size());
     for (const char ch : text) {
         const unsigned char c = static_cast<unsigned char>(ch);
-        if (c >= 0x20 && c != 0x7F) {
+        if (c == '\\' && double_backslash) {
+            out += "\\\\";
+        } else if (c >= 0x20 && c != 0x7F) {
             out += ch;
         } else if (c == '\n') {
             out += "\\n";

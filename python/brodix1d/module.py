@@ -2,6 +2,7 @@
 
 import ctypes
 import errno
+import operator
 import os
 import sys
 
@@ -17,19 +18,21 @@ class Brodix1dError(OSError):
 
     `errors` holds the errors the module recorded, as (tag, point, words) tuples.  For a failed file operation
     `errno`, `strerror` and `filename` hold the system's reason where it is known (a missing file: ENOENT), as
-    for any OSError; otherwise they are None.
+    for any OSError; otherwise they are None.  `from_module` is False for a failure before the module could run
+    (it was not loaded): the message then says nothing of recorded errors.
     """
 
-    def __init__(self, what, errors=(), code=None, filename=None):
+    def __init__(self, what, errors=(), code=None, filename=None, from_module=True):
         self.what = what
         self.errors = list(errors)
+        self.from_module = from_module
         text = what
         if code is not None:
             text += ": " + os.strerror(code)
         if self.errors:
             words = "; ".join(words for _, _, words in self.errors)
             text += " (" + words + ")" if code is not None else ": " + words
-        elif code is None:
+        elif code is None and from_module:
             text += " (the module recorded no error)"
         if code is not None:
             super().__init__(code, os.strerror(code), filename)
@@ -41,11 +44,11 @@ class Brodix1dError(OSError):
         return self._text
 
     def __reduce__(self):
-        return (_rebuild_error, (self.what, self.errors, self.errno, self.filename))
+        return (_rebuild_error, (self.what, self.errors, self.errno, self.filename, self.from_module))
 
 
-def _rebuild_error(what, errors, code, filename):
-    return Brodix1dError(what, errors, code, filename)
+def _rebuild_error(what, errors, code, filename, from_module=True):
+    return Brodix1dError(what, errors, code, filename, from_module)
 
 
 def _system_reason(path, want_directory):
@@ -185,7 +188,13 @@ class Module:
             self._dll = dll
             break
         if self._dll is None:
-            raise Brodix1dError("cannot load the module (set BRODIX1D_MODULE to its file): " + "; ".join(tried))
+            if path is not None:
+                what = "cannot load the module: "  # the caller named it: no other place is of use
+            elif os.environ.get("BRODIX1D_MODULE"):
+                what = "cannot load the module that BRODIX1D_MODULE names: "
+            else:
+                what = "cannot load the module (set BRODIX1D_MODULE to its file): "
+            raise Brodix1dError(what + "; ".join(tried), from_module=False)
         self._lib.restype = ctypes.c_int32
         self._lib.argtypes = [ctypes.POINTER(r.LibRequest)]
         handle = ctypes.c_void_p(self._dll._handle)
@@ -294,6 +303,10 @@ class Module:
 
     def file_crc(self, path, mode=0):
         """The CRC of the whole file `path` in mode 0..7 (even: 16-bit, odd: 32-bit) (4, 125), as an unsigned int."""
+        try:
+            mode = operator.index(mode)
+        except TypeError:
+            raise TypeError("mode must be an int from 0 to 7, not %s" % type(mode).__name__) from None
         if not 0 <= mode <= 7:
             raise ValueError("mode must be 0..7, not %r" % (mode,))
         name = _text(path, "path")

@@ -130,6 +130,12 @@ class ModuleTest(unittest.TestCase):
             self.module.des(work, DES_KEY, 99)
         self.assertEqual(bytes(work), DES_PLAIN)
 
+    def test_the_mode_of_file_crc_must_be_an_int(self):
+        path = self.file("d", DIGITS)
+        for mode in ("3", 3.0, None):
+            with self.assertRaisesRegex(TypeError, r"^mode must be an int from 0 to 7, not %s$" % type(mode).__name__):
+                self.module.file_crc(path, mode)
+
     def test_only_bytes_like_key_iv_and_data_are_taken(self):
         # bytes(8) is eight zero bytes: an int must not become a key, IV or data of zeros.
         for call in [
@@ -262,6 +268,19 @@ class SearchOrderTest(unittest.TestCase):
         rc, out = self.loaded_path(dict(self.env, BRODIX1D_MODULE=wrong))
         self.assertNotEqual(rc, 0)
         self.assertIn(wrong, out)
+
+    def test_a_module_file_that_is_not_there_is_named_without_advice_that_does_not_apply(self):
+        wrong = os.path.join(self.dir, "none.so")
+        with self.assertRaises(brodix1d.Brodix1dError) as caught:
+            brodix1d.Module(wrong)
+        text = str(caught.exception)
+        self.assertTrue(text.startswith("cannot load the module: " + wrong + " ("), text)
+        self.assertNotIn("BRODIX1D_MODULE", text)  # the caller named the file
+        self.assertNotIn("recorded", text)  # nothing was loaded that could record an error
+        rc, out = self.loaded_path(dict(self.env, BRODIX1D_MODULE=wrong))
+        self.assertNotEqual(rc, 0)
+        self.assertIn("cannot load the module that BRODIX1D_MODULE names: " + wrong, out)
+        self.assertNotIn("recorded", out)
 
     def test_a_library_that_is_not_the_module_is_refused_with_brodix1d_error(self):
         other = "kernel32.dll" if sys.platform == "win32" else ctypes.util.find_library("m") or "libm.so.6"

@@ -223,6 +223,19 @@ TEST_F(CrcCheck, ControlCharactersInMessagesAreShownEscaped) {
     EXPECT_EQ(line_count(d.err), 1) << d.err;
 }
 
+// A backslash in a name is shown doubled in a message, as in a listing: a name that holds a backslash and an n and
+// one that holds a line feed are told apart.
+TEST_F(CrcCheck, NamesThatDifferByABackslashGiveDifferentMessages) {
+    const auto r = run_brodix({"crc", "lit\\nname", "lit\nname"});
+    EXPECT_EQ(r.status, 1);
+    ASSERT_EQ(line_count(r.err), 2) << r.err;
+    const std::string first = r.err.substr(0, r.err.find('\n'));
+    EXPECT_EQ(first.rfind("brodix: cannot checksum lit\\\\nname: No such file or directory", 0), 0u) << r.err;
+    EXPECT_EQ(r.err.substr(first.size() + 1).rfind("brodix: cannot checksum lit\\nname: No such file or directory", 0),
+              0u)
+        << r.err;
+}
+
 // `crc -` reads standard input whatever it is: a socket has no name that the module could open, so brodix reads
 // it into a scratch file, which it removes again.
 TEST_F(CrcCheck, StandardInputFromASocket) {

@@ -72,12 +72,14 @@ TEST(Crc, StandardInputIsReadAndItsScratchFileRemoved) {
     EXPECT_TRUE(std::filesystem::is_empty(tmp.path()));
 }
 
-TEST(Crc, EmptyFileChecksumsToZero) {
+// An empty file gives 0 in every mode, the inverted ones included: nothing is complemented.
+TEST(Crc, EmptyFileChecksumsToZeroInEveryMode) {
     SKIP_UNLESS_BUILT(service::file_crc);
     temp_dir dir;
     const std::string f = dir.write("empty", "").string();
-    const auto r = run_brodix({"crc", "--mode", "7", f});
-    EXPECT_EQ(r.out.substr(0, 10), "00000000  ");
+    const auto r = run_brodix({"crc", "--all", "--value", f});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "0000\n00000000\n0000\n00000000\n0000\n00000000\n0000\n00000000\n");
 }
 
 TEST(Crc, AFileThatCannotBeReadIsNamedWithTheSystemsReasonAndTheOthersAreDone) {
@@ -97,6 +99,21 @@ TEST(Crc, AFileThatCannotBeReadIsNamedWithTheSystemsReasonAndTheOthersAreDone) {
     EXPECT_NE(r.err.find("brodix: cannot checksum " + folder + ": Is a directory"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("out of memory"), std::string::npos) << r.err;  // the system's reason, no guess beside it
 }
+
+#if !defined(_WIN32)
+// Standard input that cannot be read is reported with the system's reason, in one mode as in all eight.
+TEST(Crc, StandardInputThatIsAFolderIsNamedWithTheSystemsReason) {
+    SKIP_UNLESS_BUILT(service::file_crc);
+    temp_dir dir;
+    for (const auto &args : {std::vector<std::string>{"crc", "-"}, {"crc", "--all", "-"}}) {
+        const auto r = run_brodix(args, {}, {dir.path().string(), ""});
+        EXPECT_EQ(r.status, 1) << args[1];
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(brodix_cli::line_count(r.err), 1) << r.err;
+        EXPECT_NE(r.err.find(": Is a directory"), std::string::npos) << r.err;
+    }
+}
+#endif
 
 TEST(Crc, ValueAloneOneLinePerFileAndMode) {
     SKIP_UNLESS_BUILT(service::file_crc);
@@ -165,6 +182,14 @@ TEST(Crc, CheckFindsTheOneChangedFile) {
     EXPECT_NE(r.out.find("c: mode 0 FAILED to read\n"), std::string::npos) << r.out;
     EXPECT_NE(r.err.find("cannot checksum c: " + brodix_cli::missing_file_words()), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("sums line 25 is not a line of \"brodix crc\""), std::string::npos) << r.err;
+
+    // One checksum of one: the count in the singular.
+    dir.write("one", "123456789");
+    dir.write("sums", run_brodix({"crc", "one"}).out);
+    dir.write("one", "123456780");
+    r = run_brodix({"crc", "--check", "sums"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("brodix: 1 of 1 checksum did not match"), std::string::npos) << r.err;
 }
 
 TEST(Crc, TraceAddsTheLastFunctionTag) {

@@ -8,9 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "run_brodix.h"
-#include "service_probe.h"
-#include "temp_dir.h"
+#include "des_fixture.h"
 
 #if defined(BRODIX1D_TEST_OPENSSL)
 #define OPENSSL_SUPPRESS_DEPRECATED
@@ -19,22 +17,19 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using brodix1d::testing::read_file;
-using brodix1d::testing::temp_dir;
+using brodix_cli::des_key_hex;
+using brodix_cli::entries;
 using brodix_cli::line_count;
 using brodix_cli::run_brodix;
 using brodix_cli::scoped_env;
-using brodix_cli::service;
 
-const char *const key_hex = "0123456789ABCDEF";
 const char *const iv_hex = "FEDCBA9876543210";
 
-class DesPad : public ::testing::Test {
+// The cipher's fixture with the key in the environment.
+class DesPad : public brodix_cli::Des {
 protected:
-    void SetUp() override { SKIP_UNLESS_BUILT(service::cipher); }
-    temp_dir dir;
-    scoped_env key{"BRODIX_DES_KEY", key_hex};
+    scoped_env key{"BRODIX_DES_KEY", des_key_hex};
 };
 
 std::string text_of_length(std::size_t n) {
@@ -61,7 +56,7 @@ std::string openssl_padded_encryption(const std::string &plain, bool cbc) {
     const std::size_t count = 8 - plain.size() % 8;
     std::string text = plain + std::string(count, static_cast<char>(count));
     DES_cblock key_block;
-    from_hex(key_hex, key_block);
+    from_hex(des_key_hex, key_block);
     DES_key_schedule ks;
     DES_set_key_unchecked(&key_block, &ks);
     auto *data = reinterpret_cast<unsigned char *>(text.data());
@@ -133,14 +128,15 @@ TEST_F(DesPad, AWrongPaddingIsAnErrorThatWritesNothing) {
     const std::string unpadded = r.out;
 
     const std::string target = dir.write("target", "precious contents").string();
+    const std::size_t before = entries(dir.path()) + 1;  // and the input
     const struct {
         std::string input;
         const char *key;
         const char *what;
     } cases[] = {
         {good, "FEDCBA9876543210", "wrong key"},
-        {damaged, key_hex, "damaged last block"},
-        {unpadded, key_hex, "never padded"},
+        {damaged, des_key_hex, "damaged last block"},
+        {unpadded, des_key_hex, "never padded"},
     };
     for (const auto &c : cases) {
         scoped_env key_now("BRODIX_DES_KEY", c.key);
@@ -154,17 +150,57 @@ TEST_F(DesPad, AWrongPaddingIsAnErrorThatWritesNothing) {
             EXPECT_EQ(read_file(target), "precious contents") << c.what;
         }
     }
-    EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(dir.path()), {}).size(), 2u);  // in, target
+    EXPECT_EQ(entries(dir.path()), before);
+}
+
+// A file and a pipe of the same length get the same words.
+// What the padding check cannot see, as the help says: in CBC a wrong IV or a damaged block before the last one
+// changes only the blocks it reaches, the last block's padding stays valid and decryption succeeds.
+TEST_F(DesPad, AWrongIvOrAnEarlyDamageIsNotSeenByThePaddingCheck) {
+    const std::string plain = text_of_length(40);
+    auto r = run_brodix(des_args("encrypt", true, "-", "-"), plain);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string damaged = r.out;
+    damaged[3] = static_cast<char>(damaged[3] ^ 0x10);  // the first block
+    const struct {
+        std::string input;
+        const char *iv;
+        std::size_t wrong_from, wrong_to;  // the bytes of the output that differ from the plain text
+    } cases[] = {
+        {r.out, "0000000000000000", 0, 8},
+        {damaged, iv_hex, 0, 16},  // the block itself, and one byte of the next through the chaining
+    };
+    for (const auto &c : cases) {
+        auto args = des_args("decrypt", true, "-", "-");
+        args[args.size() - 3] = c.iv;
+        const auto d = run_brodix(args, c.input);
+        ASSERT_EQ(d.status, 0) << d.err;
+        ASSERT_EQ(d.out.size(), plain.size());
+        EXPECT_NE(d.out.substr(c.wrong_from, c.wrong_to - c.wrong_from),
+                  plain.substr(c.wrong_from, c.wrong_to - c.wrong_from));
+        EXPECT_EQ(d.out.substr(c.wrong_to), plain.substr(c.wrong_to));
+    }
 }
 
 TEST_F(DesPad, DecryptionRefusesALengthThatNoPaddedFileHas) {
     const std::string target = dir.write("target", "precious contents").string();
-    for (const std::size_t length : {std::size_t{0}, std::size_t{9}, std::size_t{23}}) {
-        const std::string in = dir.write("in", text_of_length(length)).string();
-        const auto r = run_brodix(des_args("decrypt", true, in, target));
-        EXPECT_EQ(r.status, 1) << length;
-        EXPECT_EQ(line_count(r.err), 1) << r.err;
-        EXPECT_NE(r.err.find("with --pad"), std::string::npos) << r.err;
+    const struct {
+        std::size_t length;
+        const char *says;
+    } cases[] = {
+        {0, "with --pad: it is empty\n"},
+        {9, "with --pad: it is 9 bytes, and a padded encryption is a whole number of 8-byte blocks\n"},
+        {23, "with --pad: it is 23 bytes, and a padded encryption is a whole number of 8-byte blocks\n"},
+    };
+    for (const auto &c : cases) {
+        const std::string in = dir.write("in", text_of_length(c.length)).string();
+        auto r = run_brodix(des_args("decrypt", true, in, target));
+        EXPECT_EQ(r.status, 1) << c.length;
+        EXPECT_EQ(brodix_cli::lines_of(r.err), "brodix: cannot decrypt " + in + " " + c.says);
+        EXPECT_EQ(read_file(target), "precious contents");
+        r = run_brodix(des_args("decrypt", true, "-", target), text_of_length(c.length));
+        EXPECT_EQ(r.status, 1) << c.length;
+        EXPECT_EQ(brodix_cli::lines_of(r.err), std::string("brodix: cannot decrypt standard input ") + c.says);
         EXPECT_EQ(read_file(target), "precious contents");
     }
 }

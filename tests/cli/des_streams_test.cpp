@@ -70,7 +70,7 @@ TEST_F(DesStreams, APartialBlockFromAPipeIsRefusedAtItsEnd) {
         ::close(in);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(line_count(r.err), 1) << r.err;
-        EXPECT_NE(r.err.find("standard input is 29 bytes"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("cannot encrypt standard input: it is 29 bytes"), std::string::npos) << r.err;
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(read_file(target), "precious contents");
     }

@@ -5,54 +5,25 @@
 #include <filesystem>
 #include <string>
 
+#include "des_fixture.h"
 #include "module_session.h"
-#include "run_brodix.h"
-#include "service_probe.h"
-#include "temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using brodix1d::testing::read_file;
-using brodix1d::testing::temp_dir;
+using brodix_cli::bytes;
+using brodix_cli::Des;
+using brodix_cli::DesRefusal;
+using brodix_cli::entries;
 using brodix_cli::line_count;
 using brodix_cli::run_brodix;
 using brodix_cli::scoped_env;
-using brodix_cli::service;
-
-std::string bytes(const char *hex) {
-    std::string out;
-    for (std::size_t i = 0; hex[i] != '\0'; i += 2)
-        out += static_cast<char>(std::stoi(std::string(hex + i, 2), nullptr, 16));
-    return out;
-}
 
 const std::string message = "Now is the time for all ";
-const std::string key_raw = bytes("0123456789ABCDEF");
+const std::string key_raw = bytes(brodix_cli::des_key_hex);
 const std::string ecb_cipher = bytes("3FA40E8A984D48156A271787AB8883F9893D51EC4B563B53");
 const std::string cbc_cipher = bytes("E5C7CDDE872BF27C43E934008C389C0F683788499A7C05F6");
-
-// Files left in a folder besides the ones named: a scratch file that was not removed.
-std::size_t entries(const fs::path &dir) {
-    std::size_t n = 0;
-    for (const auto &e : fs::directory_iterator(dir)) n += e.exists();
-    return n;
-}
-
-// Refusals that brodix makes before it asks the module for anything.
-class DesRefusal : public ::testing::Test {
-protected:
-    temp_dir dir;
-    std::string hex_key = dir.write("key.hex", "0123456789abcdef\n").string();
-    std::string raw_key = dir.write("key.bin", key_raw).string();
-    scoped_env no_env_key{"BRODIX_DES_KEY", std::nullopt};
-};
-
-// Everything that runs the cipher.
-class Des : public DesRefusal {
-protected:
-    void SetUp() override { SKIP_UNLESS_BUILT(service::cipher); }
-};
 
 TEST_F(Des, MessageExampleInEcbAndBackWithEitherKeyFile) {
     const std::string in = dir.write("plain", message).string();
@@ -113,7 +84,6 @@ TEST_F(DesRefusal, InPlaceNeedsARegularFileAndNoOut) {
         {{"des", "encrypt", "-i", "--key-file", hex_key, in, (dir / "out").string()}, "--in-place takes IN alone"},
         {{"des", "encrypt", "-i", "--key-file", hex_key, "-"}, "- is not one"},
         {{"des", "encrypt", "-i", "--key-file", hex_key, dir.path().string()}, "is not one"},
-        {{"des", "encrypt", "-i", "--key-file", hex_key, (dir / "absent").string()}, "is not one"},
     };
     for (const auto &c : cases) {
         const auto r = run_brodix(c.args, message);
@@ -126,24 +96,53 @@ TEST_F(DesRefusal, InPlaceNeedsARegularFileAndNoOut) {
     }
 }
 
+// A missing IN is reported with the system's words, with --in-place as without it: a failure, not a usage error.
+TEST_F(DesRefusal, InPlaceOnAMissingFileSaysWhatTheSystemSays) {
+    const std::string absent = (dir / "absent").string();
+    for (const auto &args : {std::vector<std::string>{"des", "encrypt", "-i", "--key-file", hex_key, absent},
+                             {"des", "encrypt", "--key-file", hex_key, absent, (dir / "out").string()}}) {
+        const auto r = run_brodix(args);
+        EXPECT_EQ(r.status, 1) << args[2];
+        EXPECT_EQ(brodix_cli::lines_of(r.err),
+                  "brodix: cannot open " + absent + ": " + brodix_cli::missing_file_words() + "\n")
+            << args[2];
+        EXPECT_FALSE(fs::exists(absent));
+        EXPECT_FALSE(fs::exists(dir / "out"));
+    }
+}
+
 // An input that is not a whole number of blocks is refused before anything is written, and the message names
-// both choices; an existing OUT stays as it was.
+// the choices that can help: --pad or --keep-tail to encrypt, only --keep-tail to decrypt (a padded encryption
+// is whole blocks); an existing OUT stays as it was.
 TEST_F(Des, APartialLastBlockIsRefusedUnlessAChoiceIsMade) {
     const std::string target = dir.write("target", "precious contents").string();
-    for (const std::string &plain : {std::string("1234567"), message + "tail!"}) {
-        const std::string in = dir.write("plain", plain).string();
+    const struct {
+        std::string plain;
+        const char *length;  // as the message says it
+        const char *tail;
+    } cases[] = {
+        {"1234567", "7 bytes", "the last 7 bytes copied unchanged"},
+        {message + "tail!", "29 bytes", "the last 5 bytes copied unchanged"},
+        {"123456789", "9 bytes", "the last 1 byte copied unchanged"},
+        {"1", "1 byte", "the last 1 byte copied unchanged"},
+    };
+    for (const auto &c : cases) {
+        const std::string in = dir.write("plain", c.plain).string();
         const std::size_t before = entries(dir.path());
-        for (const char *direction : {"encrypt", "decrypt"}) {
+        for (const std::string direction : {"encrypt", "decrypt"}) {
             for (const std::string &out : {target, std::string("-")}) {
                 const auto r = run_brodix({"des", direction, "--key-file", hex_key, in, out});
-                EXPECT_EQ(r.status, 1) << direction << " " << plain.size();
+                EXPECT_EQ(r.status, 1) << direction << " " << c.plain.size();
                 EXPECT_EQ(line_count(r.err), 1) << r.err;
-                EXPECT_NE(r.err.find("not a whole number of 8-byte blocks"), std::string::npos) << r.err;
-                EXPECT_NE(r.err.find("--pad"), std::string::npos) << r.err;
-                EXPECT_NE(r.err.find("--keep-tail"), std::string::npos) << r.err;
+                EXPECT_NE(r.err.find("cannot " + direction + " " + in + ": it is " + c.length +
+                                     ", not a whole number of 8-byte blocks"),
+                          std::string::npos)
+                    << r.err;
+                EXPECT_NE(r.err.find(std::string("--keep-tail (") + c.tail + ")"), std::string::npos) << r.err;
+                EXPECT_EQ(r.err.find("choose --pad") != std::string::npos, direction == "encrypt") << r.err;
                 EXPECT_EQ(r.out, "");
                 EXPECT_EQ(read_file(target), "precious contents");
-                EXPECT_EQ(read_file(in), plain);
+                EXPECT_EQ(read_file(in), c.plain);
                 EXPECT_EQ(entries(dir.path()), before);
             }
         }

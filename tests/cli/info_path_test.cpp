@@ -70,4 +70,25 @@ TEST(Path, ABareModuleNameIsAFileInTheCurrentFolder) {
     EXPECT_TRUE(fs::equivalent(r.out.substr(0, r.out.find_first_of("\r\n")), copy)) << r.out;
 }
 
+#if !defined(_WIN32)
+// A brodix without a module beside it or in an installation's library folder names both places that it looked
+// at, the ones its help names, and how to name another.
+TEST(Path, WithoutAModuleEveryPlaceLookedAtIsNamed) {
+    namespace fs = std::filesystem;
+    brodix1d::testing::temp_dir dir;
+    fs::create_directory(dir / "bin");
+    const fs::path program = dir / "bin" / "brodix";
+    fs::copy_file(brodix_cli::brodix_program(), program);
+    const auto r = brodix_cli::run_program({program.string(), "path"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(brodix_cli::line_count(r.err), 1) << r.err;
+    const std::string module = brodix1d::loader::module_file_name();
+    const std::string beside = (dir / "bin" / module).string();
+    const std::string installed = (dir / "lib").string() + "/";
+    EXPECT_NE(r.err.find("cannot load the module: it is not at " + beside + " nor " + installed), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find(module + " (name it with --module PATH)"), std::string::npos) << r.err;
+}
+#endif
+
 }  // namespace

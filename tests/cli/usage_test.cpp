@@ -38,9 +38,33 @@ TEST(Usage, EachCommandHasItsOwnHelp) {
 
 TEST(Usage, DesHelpNamesTheChoicesForAPartialBlockAndTheOutput) {
     const auto r = run_brodix({"des", "--help"});
-    for (const char *words :
-         {"--pad", "PKCS#7", "--keep-tail", "copied unchanged", "--in-place", "standard output", "BRODIX_DES_KEY"})
+    for (const char *words : {"--pad", "PKCS#7", "--keep-tail", "copied unchanged", "--in-place", "standard output",
+                              "BRODIX_DES_KEY", "cannot catch a wrong IV", "a checksum or a MAC"})
         EXPECT_NE(r.out.find(words), std::string::npos) << words << "\n" << r.out;
+}
+
+// Every help text fits a terminal of 80 columns, as the manual does (a character is a column: the texts are
+// plain text without tabs).  The Windows build's texts are checked where its tests run.
+TEST(Usage, EveryHelpTextFitsEightyColumns) {
+    std::vector<std::vector<std::string>> helps{{"--help"}, {"help"}};
+    for (const char *command : {"crc", "des", "tempname", "info", "path", "selftest"})
+        helps.push_back({command, "--help"});
+    for (const auto &args : helps) {
+        const auto r = run_brodix(args);
+        ASSERT_EQ(r.status, 0) << args[0] << r.err;
+        std::size_t start = 0;
+        for (int number = 1; start < r.out.size(); ++number) {
+            std::size_t end = r.out.find('\n', start);
+            if (end == std::string::npos) end = r.out.size();
+            std::string line = r.out.substr(start, end - start);
+            start = end + 1;
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            std::size_t columns = 0;
+            for (const char c : line) columns += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+            EXPECT_LE(columns, 80u) << args[0] << " line " << number << ": " << line;
+            EXPECT_EQ(line.find('\t'), std::string::npos) << args[0] << " line " << number;
+        }
+    }
 }
 
 struct bad_case {
@@ -89,6 +113,7 @@ TEST(Usage, BadArgumentsGiveOneLineAndStatus2) {
         {{"path", "x"}, "takes no arguments"},
         {{"info", "x"}, "takes no arguments"},
         {{"selftest", "x"}, "takes no arguments"},
+        {{"--version", "extra"}, "--version takes nothing after it, not \"extra\""},
     };
     brodix_cli::scoped_env no_key("BRODIX_DES_KEY", std::nullopt);
     for (const bad_case &c : cases) {

@@ -4,9 +4,11 @@
 # into a scratch root with `dpkg -x`: the README's C host built against it through find_package and through
 # pkg-config and run, the installed brodix and the installed Python binding.  As root, the package is installed
 # with dpkg, imported by the system's python3 and purged, and nothing of it may be left.  Last, the Python
-# binding's own tests against the module of that build.  Each check counts as one case; the Python tests count
+# binding's own tests against the module of that build, and its offline install as the README gives it, in a
+# fresh virtual environment with Debian's tools alone.  Each check counts as one case; the Python tests count
 # as unittest counts them.
-register_target package target_package g++ cmake ninja-build dpkg-dev file pkgconf python3 groff-base
+register_target package target_package g++ cmake ninja-build dpkg-dev file pkgconf python3 groff-base \
+    python3-venv python3-setuptools python3-wheel
 
 package_check() {  # package_check WHAT COMMAND...: one case, passed when the command succeeds
     local what="$1"
@@ -139,6 +141,35 @@ package_reproducible_ok() {
         awk -v when="$when" '$2 != "0/0" || ($4 " " $5) != when { print "entry: " $0; bad = 1 } END { exit bad }'
 }
 
+# The README's offline install of the Python binding, word for word, with Debian's python3 in a new virtual
+# environment (nothing from a package index: --no-index), from a copy of python/ (the build writes beside the
+# sources); the binding installed there then checksums a file through the module of this build.
+package_python_venv_ok() {
+    local module="$1" work="$root/build/package-venv"
+    rm -rf "$work"
+    mkdir -p "$work"
+    cp -r python "$work/python" && rm -rf "$work/python/tests" || return 1
+    printf 123456789 >"$work/digits.txt"
+    (
+        cd "$work" || exit 1
+        unset PYTHONPATH PIP_TARGET PIP_PREFIX PIP_FIND_LINKS PIP_INDEX_URL PIP_EXTRA_INDEX_URL
+        export PIP_DISABLE_PIP_VERSION_CHECK=1 PIP_NO_INPUT=1
+        /usr/bin/python3 -m venv --system-site-packages venv &&
+            venv/bin/pip install --no-index --no-build-isolation ./python || exit 1
+        local out
+        out="$(BRODIX1D_MODULE="$module" venv/bin/python -c '
+import brodix1d
+with brodix1d.Module() as m:
+    print(brodix1d.__file__, "%04X" % m.file_crc("digits.txt", 0))
+')" || exit 1
+        echo "venv import: $out"
+        grep -q "^$work/venv/lib/python3[.0-9]*/site-packages/brodix1d/__init__.py 31C3\$" <<<"$out"
+    )
+    local rc=$?
+    rm -rf "$work"
+    return $rc
+}
+
 package_depends_ok() {  # dpkg-shlibdeps found the C and C++ runtimes
     local depends
     depends="$(dpkg-deb -f "$1" Depends)" || return 1
@@ -208,6 +239,9 @@ target_package() {
         echo "package: install and purge skipped (not root, or a brodix1d package is installed)" >>"$package_log"
         skipped_install=1
     fi
+
+    package_check "Python binding installed offline in a new virtual environment" \
+        package_python_venv_ok "$root/$dir/bin/libbrodix1d.so"
 
     # The Python binding's tests, with the system python3, against the module of this build.
     out="$(BRODIX1D_MODULE="$root/$dir/bin/libbrodix1d.so" "$python" -m unittest discover -s python/tests -v 2>&1)"
