@@ -15,6 +15,7 @@
 #include "errors.h"
 #include "files.h"
 #include "interrupt_cleanup.h"
+#include "replace_win32.h"
 #include "system_names.h"
 
 namespace brodix {
@@ -42,6 +43,66 @@ std::wstring full_name(const std::wstring &name, const std::string &shown) {
 }
 
 bool device_name(const std::wstring &full) { return full.rfind(L"\\\\.\\", 0) == 0; }
+
+// The name in the file system's namespace of the object that the system opens for a name in the device
+// namespace (\\.\), or nothing for a device.  A volume's name reaches files through it (\\.\C:\t\f.bin is
+// C:\t\f.bin): what the name is is told by the object opened, its type and its name on a volume, never by
+// how the name is spelt.  A file not there yet is one in a folder that is there.
+std::optional<std::wstring> file_behind(const std::wstring &full) {
+    const auto name_of_handle = [](HANDLE h) -> std::optional<std::wstring> {
+        std::optional<std::wstring> out;
+        BY_HANDLE_FILE_INFORMATION info{};
+        if (GetFileType(h) == FILE_TYPE_DISK && GetFileInformationByHandle(h, &info) != 0) {
+            std::wstring name(MAX_PATH, L'\0');
+            for (;;) {
+                const DWORD n = GetFinalPathNameByHandleW(h, name.data(), static_cast<DWORD>(name.size()),
+                                                          FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+                if (n == 0) break;
+                if (n < name.size()) {
+                    name.resize(n);
+                    out = name;
+                    break;
+                }
+                name.resize(n + 1);
+            }
+        }
+        CloseHandle(h);
+        return out;
+    };
+    const auto open = [](const std::wstring &name) {
+        return CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    };
+    HANDLE h = open(full);
+    if (h != INVALID_HANDLE_VALUE) return name_of_handle(h);
+    if (GetLastError() != ERROR_FILE_NOT_FOUND) return std::nullopt;
+    const std::size_t slash = full.find_last_of(L"\\/");
+    if (slash == std::wstring::npos || slash < 4 || slash + 1 == full.size()) return std::nullopt;
+    h = open(full.substr(0, slash));
+    if (h == INVALID_HANDLE_VALUE) return std::nullopt;
+    const std::optional<std::wstring> folder = name_of_handle(h);
+    if (!folder) return std::nullopt;
+    const DWORD attributes = GetFileAttributesW(folder->c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return std::nullopt;
+    const bool sep = !folder->empty() && folder->back() == L'\\';
+    return *folder + (sep ? L"" : L"\\") + full.substr(slash + 1);
+}
+
+// The longest name that the system's calls take without the extended form (\\?\), NUL excluded.
+constexpr std::size_t plain_name_max = MAX_PATH - 1;
+// The longest name of a scratch file in a folder: a separator, ".brodix-", the process number, "-", a random
+// number, ".tmp" (and a backup's ".old" in its place).
+constexpr std::size_t scratch_name_max = 1 + 8 + 10 + 1 + 10 + 4;
+
+// A full name (C:\dir\f, \\server\share\f) in the extended form, which no length limit applies to, when it or the
+// scratch file beside it is too long for the plain form; as it is otherwise.
+std::wstring long_form(const std::wstring &full, std::size_t folder_size) {
+    if (full.size() <= plain_name_max && folder_size + scratch_name_max <= plain_name_max) return full;
+    if (full.size() >= 3 && full[1] == L':' && full[2] == L'\\') return L"\\\\?\\" + full;
+    if (full.rfind(L"\\\\", 0) == 0 && full.rfind(L"\\\\?\\", 0) != 0 && full.rfind(L"\\\\.\\", 0) != 0)
+        return L"\\\\?\\UNC\\" + full.substr(2);
+    return full;
+}
 
 // The folder part of a full name (without its last separator).
 std::wstring folder_part(const std::wstring &full) {
@@ -162,6 +223,38 @@ std::FILE *stream_over_handle(void *handle, bool write, unsigned long &error) {
     return f;
 }
 
+bool create_owner_only(const std::string &path) {
+    owner_only_descriptor owner_only;
+    HANDLE h = CreateFileW(wide(path).c_str(), GENERIC_WRITE, 0, owner_only.attributes(), CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+        CloseHandle(h);
+        return true;
+    }
+    switch (GetLastError()) {
+        case ERROR_FILE_EXISTS:
+        case ERROR_ALREADY_EXISTS:
+            errno = EEXIST;
+            break;
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_INVALID_NAME:
+            errno = ENOENT;
+            break;
+        case ERROR_ACCESS_DENIED:
+        case ERROR_SHARING_VIOLATION:
+            errno = EACCES;
+            break;
+        case ERROR_DISK_FULL:
+            errno = ENOSPC;
+            break;
+        default:
+            errno = EIO;
+            break;
+    }
+    return false;
+}
+
 scratch_file::scratch_file(const std::string &dir, const std::string &shown, bool inherit_access) : shown_(shown) {
     std::random_device rd;
     std::string base = dir.empty() ? std::string(".") : dir;
@@ -224,14 +317,19 @@ replacing_output::replacing_output(const std::string &target) : shown_(target), 
         return;
     }
     const std::wstring name = wide(target);
-    const std::wstring full = full_name(name, shown_);
+    std::wstring full = full_name(name, shown_);
     DWORD error = 0;
-    // A device is written in place, by the name as given (CON stands for the console's output there).
     if (device_name(full)) {
-        stream_ = open_in_place(name, error);
-        if (stream_ == nullptr) fail_with("cannot open " + shown_, error);
-        owned_ = true;
-        return;
+        if (const std::optional<std::wstring> file = file_behind(full)) {
+            // A file reached through a volume's device name: replaced like every file.
+            full = *file;
+        } else {
+            // A device is written in place, by the name as given (CON stands for the console's output there).
+            stream_ = open_in_place(name, error);
+            if (stream_ == nullptr) fail_with("cannot open " + shown_, error);
+            owned_ = true;
+            return;
+        }
     }
     // A name that ends in a separator stands for a folder (the system makes no file of such a name): the name
     // before the separator is looked at, and anything but a folder refused.
@@ -252,11 +350,14 @@ replacing_output::replacing_output(const std::string &target) : shown_(target), 
         if (error != ERROR_FILE_NOT_FOUND) fail_with("cannot write " + shown_, error);
         if (folder_only) fail_with("cannot write " + shown_, ERROR_PATH_NOT_FOUND);
     }
-    target_ = utf8(real);
+    // A name that is valid but near the limit of the plain form would not be once a scratch name follows its
+    // folder: both are then taken in the extended form.
+    const std::wstring place = long_form(real, folder_part(real).size());
+    target_ = utf8(place);
     // Until it has replaced OUT, and its access list with it, the new contents are readable by their owner alone;
     // for a new OUT they have what every new file of the folder has.
     const bool replacing = attributes != INVALID_FILE_ATTRIBUTES;
-    file_ = std::make_unique<scratch_file>(utf8(folder_part(real)), shown_, !replacing);
+    file_ = std::make_unique<scratch_file>(utf8(folder_part(place)), shown_, !replacing);
 }
 
 void replacing_output::commit() {
@@ -276,12 +377,19 @@ void replacing_output::commit() {
         SetFileAttributesW(from.c_str(), old_attributes & kept);
     // The system's own replacement keeps the replaced file's access-control list, attributes (hidden, system,
     // read-only aside), alternate data streams and creation time; a new name is a plain rename.
-    if (ReplaceFileW(to.c_str(), from.c_str(), nullptr, 0, nullptr, nullptr) != 0) {
-        file_->keep();
-        return;
+    // The old file is kept under a name beside the scratch file's while the system works, so that every failure
+    // it documents leaves OUT whole, old or new.
+    const std::wstring backup = from.substr(0, from.size() - 4) + L".old";
+    bool keep_new = false;
+    try {
+        if (replace_whole(to, from, backup, shown_, keep_new) == replaced::done) {
+            file_->keep();
+            return;
+        }
+    } catch (const failure &) {
+        if (keep_new) file_->keep();
+        throw;
     }
-    const DWORD error = GetLastError();
-    if (error != ERROR_FILE_NOT_FOUND) fail_with("cannot replace " + shown_, error);
     if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0)
         fail_with("cannot replace " + shown_, GetLastError());
     file_->keep();
