@@ -44,48 +44,73 @@ std::wstring full_name(const std::wstring &name, const std::string &shown) {
 
 bool device_name(const std::wstring &full) { return full.rfind(L"\\\\.\\", 0) == 0; }
 
-// The name in the file system's namespace of the object that the system opens for a name in the device
-// namespace (\\.\), or nothing for a device.  A volume's name reaches files through it (\\.\C:\t\f.bin is
-// C:\t\f.bin): what the name is is told by the object opened, its type and its name on a volume, never by
-// how the name is spelt.  A file not there yet is one in a folder that is there.
-std::optional<std::wstring> file_behind(const std::wstring &full) {
-    const auto name_of_handle = [](HANDLE h) -> std::optional<std::wstring> {
-        std::optional<std::wstring> out;
-        BY_HANDLE_FILE_INFORMATION info{};
-        if (GetFileType(h) == FILE_TYPE_DISK && GetFileInformationByHandle(h, &info) != 0) {
-            std::wstring name(MAX_PATH, L'\0');
-            for (;;) {
-                const DWORD n = GetFinalPathNameByHandleW(h, name.data(), static_cast<DWORD>(name.size()),
-                                                          FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-                if (n == 0) break;
-                if (n < name.size()) {
-                    name.resize(n);
-                    out = name;
-                    break;
-                }
-                name.resize(n + 1);
-            }
+// The name in the file system of the object behind `h` when that is a file or folder on a volume; nothing for
+// a device (a character device, a pipe, a raw volume).
+std::optional<std::wstring> file_system_name(HANDLE h) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (GetFileType(h) != FILE_TYPE_DISK || GetFileInformationByHandle(h, &info) == 0) return std::nullopt;
+    std::wstring name(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = GetFinalPathNameByHandleW(h, name.data(), static_cast<DWORD>(name.size()),
+                                                  FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (n == 0) return std::nullopt;
+        if (n < name.size()) {
+            name.resize(n);
+            return name;
         }
+        name.resize(n + 1);
+    }
+}
+
+HANDLE open_for_attributes(const std::wstring &name) {
+    return CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+// What a name in the device namespace (\\.\) stands for, told by the object that the system opens for it and
+// never by how the name is spelt.  A device (NUL, CON, COM1, a pipe, a raw volume) is opened once, for writing,
+// by the name as given (CON stands for the console's output there), and returned as a stream to write in place.
+// A file or folder on a volume, reached through the volume's name (\\.\C:\t\f.bin), gives its name in the file
+// system, to be replaced like every file; so does a file not there yet in a folder that is there.  Neither:
+// the system's error in `error`.
+struct device_or_file {
+    std::FILE *device = nullptr;
+    std::optional<std::wstring> file;
+};
+device_or_file device_namespace_object(const std::wstring &name, const std::wstring &full, DWORD &error) {
+    device_or_file found;
+    HANDLE h = CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+        found.file = file_system_name(h);
+        if (found.file)
+            CloseHandle(h);
+        else
+            found.device = stream_over_handle(h, true, error);
+        return found;
+    }
+    error = GetLastError();
+    // A read-only file, a folder or a file held by another process cannot be opened for writing: it is looked at
+    // for its name, and the checks of every OUT take it from there.
+    h = open_for_attributes(full);
+    if (h != INVALID_HANDLE_VALUE) {
+        found.file = file_system_name(h);
         CloseHandle(h);
-        return out;
-    };
-    const auto open = [](const std::wstring &name) {
-        return CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    };
-    HANDLE h = open(full);
-    if (h != INVALID_HANDLE_VALUE) return name_of_handle(h);
-    if (GetLastError() != ERROR_FILE_NOT_FOUND) return std::nullopt;
+        return found;
+    }
+    if (error != ERROR_FILE_NOT_FOUND) return found;
     const std::size_t slash = full.find_last_of(L"\\/");
-    if (slash == std::wstring::npos || slash < 4 || slash + 1 == full.size()) return std::nullopt;
-    h = open(full.substr(0, slash));
-    if (h == INVALID_HANDLE_VALUE) return std::nullopt;
-    const std::optional<std::wstring> folder = name_of_handle(h);
-    if (!folder) return std::nullopt;
+    if (slash == std::wstring::npos || slash < 4 || slash + 1 == full.size()) return found;
+    h = open_for_attributes(full.substr(0, slash));
+    if (h == INVALID_HANDLE_VALUE) return found;
+    const std::optional<std::wstring> folder = file_system_name(h);
+    CloseHandle(h);
+    if (!folder) return found;
     const DWORD attributes = GetFileAttributesW(folder->c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return std::nullopt;
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return found;
     const bool sep = !folder->empty() && folder->back() == L'\\';
-    return *folder + (sep ? L"" : L"\\") + full.substr(slash + 1);
+    found.file = *folder + (sep ? L"" : L"\\") + full.substr(slash + 1);
+    return found;
 }
 
 // The longest name that the system's calls take without the extended form (\\?\), NUL excluded.
@@ -192,17 +217,6 @@ std::FILE *create_new(const std::wstring &path, bool inherit_access, DWORD &erro
     std::FILE *f = stream_over_handle(h, true, error);
     if (f == nullptr) DeleteFileW(path.c_str());
     return f;
-}
-
-// Opens an existing file or device for writing as a stream, in place.
-std::FILE *open_in_place(const std::wstring &path, DWORD &error) {
-    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
-        error = GetLastError();
-        return nullptr;
-    }
-    return stream_over_handle(h, true, error);
 }
 
 }  // namespace
@@ -320,16 +334,15 @@ replacing_output::replacing_output(const std::string &target) : shown_(target), 
     std::wstring full = full_name(name, shown_);
     DWORD error = 0;
     if (device_name(full)) {
-        if (const std::optional<std::wstring> file = file_behind(full)) {
-            // A file reached through a volume's device name: replaced like every file.
-            full = *file;
-        } else {
-            // A device is written in place, by the name as given (CON stands for the console's output there).
-            stream_ = open_in_place(name, error);
-            if (stream_ == nullptr) fail_with("cannot open " + shown_, error);
+        const device_or_file found = device_namespace_object(name, full, error);
+        if (found.device != nullptr) {
+            stream_ = found.device;
             owned_ = true;
             return;
         }
+        if (!found.file) fail_with("cannot open " + shown_, error);
+        // A file reached through a volume's device name: replaced like every file.
+        full = *found.file;
     }
     // A name that ends in a separator stands for a folder (the system makes no file of such a name): the name
     // before the separator is looked at, and anything but a folder refused.

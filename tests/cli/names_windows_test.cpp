@@ -325,6 +325,14 @@ TEST_F(WindowsNames, AFileNamedThroughTheDeviceNamespaceIsReplacedWhole) {
     const auto r = run_wide({L"des", L"encrypt", (dir / "ascii.bin").wstring(), L"\\\\.\\" + fresh.wstring()});
     EXPECT_EQ(r.status, 0u) << r.err;
     EXPECT_EQ(read_file(fresh), cipher);
+    // A read-only file by such a name is refused as by any name, and left as it was.
+    const fs::path kept = dir.write("kept.bin", "the old contents");
+    SetFileAttributesW(kept.wstring().c_str(), FILE_ATTRIBUTE_READONLY);
+    const auto refused = run_wide({L"des", L"encrypt", (dir / "ascii.bin").wstring(), L"\\\\.\\" + kept.wstring()});
+    SetFileAttributesW(kept.wstring().c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(refused.status, 1u);
+    EXPECT_EQ(read_file(kept), "the old contents");
+    EXPECT_TRUE(scratch_files(dir.path()).empty());
 }
 
 // A TMP outside the system code page is refused with its reason; nothing is made in the folder whose name the
