@@ -2,7 +2,10 @@
 // place, to OUT, in a folder of that name, through TMP and from a program folder of that name; it writes
 // devices as streams, refuses a read-only OUT before any work, leaves no scratch file when the replacement
 // fails, puts the scratch file of a drive-relative OUT in the drive's current folder, keeps what the system's
-// replacement keeps, and tells the system's own words for its errors.
+// replacement keeps, and tells the system's own words for its errors.  No name is changed on its way: a file
+// named through the device namespace is that file, a TMP or program folder outside the code page is never taken
+// for its look-alike, a long name reaches the module by its short name, and a folder that ends in a double-byte
+// character keeps that character.
 #include <gtest/gtest.h>
 
 #if defined(_WIN32)
