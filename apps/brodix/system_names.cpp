@@ -75,6 +75,17 @@ std::string windows_reason(unsigned long error) {
     return words.empty() ? "Windows error " + std::to_string(error) : words;
 }
 
+namespace {
+
+int system_wide_to_narrow(unsigned code_page, unsigned long flags, const wchar_t *wide, int wide_size, char *out,
+                          int out_size, const char *default_char, int *used_default) {
+    return WideCharToMultiByte(code_page, flags, wide, wide_size, out, out_size, default_char, used_default);
+}
+
+}  // namespace
+
+wide_to_narrow_call wide_to_narrow = system_wide_to_narrow;
+
 bool in_code_page(unsigned code_page, const std::wstring &w, std::string &out) {
     out.clear();
     if (w.empty()) return true;
@@ -85,11 +96,11 @@ bool in_code_page(unsigned code_page, const std::wstring &w, std::string &out) {
     BOOL lost = FALSE;
     BOOL *lost_flag = utf8_page ? nullptr : &lost;
     const int n =
-        WideCharToMultiByte(code_page, flags, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, lost_flag);
+        wide_to_narrow(code_page, flags, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, lost_flag);
     if (n <= 0 || lost) return false;
     out.resize(static_cast<std::size_t>(n));
-    if (WideCharToMultiByte(code_page, flags, w.data(), static_cast<int>(w.size()), out.data(), n, nullptr,
-                            lost_flag) != n ||
+    if (wide_to_narrow(code_page, flags, w.data(), static_cast<int>(w.size()), out.data(), n, nullptr, lost_flag) !=
+            n ||
         lost)
         return false;
     // The way back must give the same name.

@@ -24,6 +24,12 @@ std::string utf8(const std::wstring &text);
 // The system's words for a Windows error ("Access is denied."), without the final full stop.
 std::string windows_reason(unsigned long error);
 
+// The system's conversion from UTF-16 to a code page (WideCharToMultiByte's arguments and result).  Tests put
+// another function here to hold the conversion to what the system documents for a code page.
+using wide_to_narrow_call = int (*)(unsigned code_page, unsigned long flags, const wchar_t *wide, int wide_size,
+                                    char *out, int out_size, const char *default_char, int *used_default);
+extern wide_to_narrow_call wide_to_narrow;
+
 // `w` in the code page `code_page` (a Windows code page number), into `out`; false when a character has no form
 // of its own there (a best fit or the default character would name another file).  UTF-8 (65001) holds every
 // character.

@@ -21,6 +21,12 @@ bool ends_in_separator_in(unsigned code_page, const char *s) noexcept;
 // another file), -2 when it does not fit.  For UTF-8 (65001), where nothing is lost, only text that is no UTF-16
 // (a lone surrogate) fails.
 int narrow_exact(unsigned code_page, const wchar_t *wide, std::size_t n, char *out, std::size_t size) noexcept;
+
+// The system's conversion that narrow_exact() calls (WideCharToMultiByte's arguments and result).  Tests put
+// another function here to hold the conversion to what the system documents for a code page.
+using wide_to_narrow_call = int (*)(unsigned code_page, unsigned long flags, const wchar_t *wide, int wide_size,
+                                    char *out, int out_size, const char *default_char, int *used_default) noexcept;
+extern wide_to_narrow_call wide_to_narrow;
 #endif
 
 }  // namespace brodix1d::platform

@@ -8,6 +8,17 @@
 
 namespace brodix1d::platform {
 
+namespace {
+
+int system_wide_to_narrow(unsigned code_page, unsigned long flags, const wchar_t *wide, int wide_size, char *out,
+                          int out_size, const char *default_char, int *used_default) noexcept {
+    return WideCharToMultiByte(code_page, flags, wide, wide_size, out, out_size, default_char, used_default);
+}
+
+}  // namespace
+
+wide_to_narrow_call wide_to_narrow = system_wide_to_narrow;
+
 bool ends_in_separator_in(unsigned code_page, const char *s) noexcept {
     if (s == nullptr) return false;
     const char *last = nullptr;
@@ -31,10 +42,10 @@ int narrow_exact(unsigned code_page, const wchar_t *wide, std::size_t n, char *o
     const DWORD flags = utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS;
     BOOL lost = FALSE;
     BOOL *lost_flag = utf8 ? nullptr : &lost;
-    const int need = WideCharToMultiByte(code_page, flags, wide, static_cast<int>(n), nullptr, 0, nullptr, lost_flag);
+    const int need = wide_to_narrow(code_page, flags, wide, static_cast<int>(n), nullptr, 0, nullptr, lost_flag);
     if (need <= 0 || lost) return -1;
     if (static_cast<std::size_t>(need) >= size) return -2;
-    const int got = WideCharToMultiByte(code_page, flags, wide, static_cast<int>(n), out, need, nullptr, lost_flag);
+    const int got = wide_to_narrow(code_page, flags, wide, static_cast<int>(n), out, need, nullptr, lost_flag);
     if (got != need || lost) {
         out[0] = '\0';
         return -1;

@@ -38,9 +38,23 @@ TEST(SystemText, ASeparatorIsFoundAsTheCodePageReadsTheText) {
     }
 }
 
+// The conversion held to what the system documents for UTF-8, which wine does not check: no flag but the one for
+// invalid characters, and neither a default character nor a used-default flag.
+int documented_conversion(unsigned code_page, unsigned long flags, const wchar_t *wide, int wide_size, char *out,
+                          int out_size, const char *default_char, int *used_default) noexcept {
+    if (code_page == CP_UTF8 && ((flags & ~static_cast<unsigned long>(WC_ERR_INVALID_CHARS)) != 0 ||
+                                 default_char != nullptr || used_default != nullptr)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    return WideCharToMultiByte(code_page, flags, wide, wide_size, out, out_size, default_char, used_default);
+}
+
 // Each code page keeps the characters it has and refuses the others, never giving a look-alike (L for L with
 // stroke) or its default character; UTF-8, which refuses the best-fit and used-default flags, keeps everything.
 TEST(SystemText, WideTextIsNarrowOnlyWhereEveryCharacterKeepsItsForm) {
+    const wide_to_narrow_call saved = wide_to_narrow;
+    wide_to_narrow = documented_conversion;
     struct row {
         unsigned code_page;
         const wchar_t *text;
@@ -69,6 +83,7 @@ TEST(SystemText, WideTextIsNarrowOnlyWhereEveryCharacterKeepsItsForm) {
     }
     char small[4];
     EXPECT_EQ(narrow_exact(1252, L"abcd", 4, small, sizeof small), -2);
+    wide_to_narrow = saved;
 }
 
 // The environment's value is read in wide characters: one outside the system code page cannot be handed out
