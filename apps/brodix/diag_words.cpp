@@ -36,7 +36,7 @@ constexpr point_meaning point_meanings[] = {
     {"A0000:0000", 1, "no request (a null pointer)"},
     {"A0000:0001", 1, "no argument (a null pointer)"},
     {"A0000:0002", 1, "no buffer for the name (a null pointer)"},
-    {"A0000:0002", 2, "the module's name does not fit the buffer"},
+    {"A0000:0002", 2, "the module's name does not fit the buffer or has no form in the system code page"},
     {"A0000:32768", 1, "no argument record (a null pointer)"},
     {"A0000:32768", 2, "no key (a null pointer)"},
     {"A0000:32768", 3, "no buffer for the blocks (a null pointer)"},

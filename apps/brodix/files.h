@@ -35,6 +35,10 @@ std::FILE *open_for_reading(const std::string &path, std::string &reason);
 // A binary stream over the system handle `handle` (a HANDLE), for writing or for reading, which then owns the
 // handle; null with the system's error in `error` and the handle closed.
 std::FILE *stream_over_handle(void *handle, bool write, unsigned long &error);
+
+// Creates the new, empty file `path` with an access list that lets in its owner alone (protected from the
+// entries its folder passes on); false with errno set when it cannot (EEXIST when the name exists).
+bool create_owner_only(const std::string &path);
 #endif
 
 // Removes a file by name; errors are ignored (for cleanup).

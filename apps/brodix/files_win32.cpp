@@ -15,6 +15,7 @@
 #include "errors.h"
 #include "files.h"
 #include "interrupt_cleanup.h"
+#include "replace_win32.h"
 #include "system_names.h"
 
 namespace brodix {
@@ -42,6 +43,91 @@ std::wstring full_name(const std::wstring &name, const std::string &shown) {
 }
 
 bool device_name(const std::wstring &full) { return full.rfind(L"\\\\.\\", 0) == 0; }
+
+// The name in the file system of the object behind `h` when that is a file or folder on a volume; nothing for
+// a device (a character device, a pipe, a raw volume).
+std::optional<std::wstring> file_system_name(HANDLE h) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (GetFileType(h) != FILE_TYPE_DISK || GetFileInformationByHandle(h, &info) == 0) return std::nullopt;
+    std::wstring name(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = GetFinalPathNameByHandleW(h, name.data(), static_cast<DWORD>(name.size()),
+                                                  FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (n == 0) return std::nullopt;
+        if (n < name.size()) {
+            name.resize(n);
+            return name;
+        }
+        name.resize(n + 1);
+    }
+}
+
+HANDLE open_for_attributes(const std::wstring &name) {
+    return CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+// What a name in the device namespace (\\.\) stands for, told by the object that the system opens for it and
+// never by how the name is spelt.  A device (NUL, CON, COM1, a pipe, a raw volume) is opened once, for writing,
+// by the name as given (CON stands for the console's output there), and returned as a stream to write in place.
+// A file or folder on a volume, reached through the volume's name (\\.\C:\t\f.bin), gives its name in the file
+// system, to be replaced like every file; so does a file not there yet in a folder that is there.  Neither:
+// the system's error in `error`.
+struct device_or_file {
+    std::FILE *device = nullptr;
+    std::optional<std::wstring> file;
+};
+device_or_file device_namespace_object(const std::wstring &name, const std::wstring &full, DWORD &error) {
+    device_or_file found;
+    HANDLE h = CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+        found.file = file_system_name(h);
+        if (found.file)
+            CloseHandle(h);
+        else
+            found.device = stream_over_handle(h, true, error);
+        return found;
+    }
+    error = GetLastError();
+    // A read-only file, a folder or a file held by another process cannot be opened for writing: it is looked at
+    // for its name, and the checks of every OUT take it from there.
+    h = open_for_attributes(full);
+    if (h != INVALID_HANDLE_VALUE) {
+        found.file = file_system_name(h);
+        CloseHandle(h);
+        return found;
+    }
+    if (error != ERROR_FILE_NOT_FOUND) return found;
+    const std::size_t slash = full.find_last_of(L"\\/");
+    if (slash == std::wstring::npos || slash < 4 || slash + 1 == full.size()) return found;
+    h = open_for_attributes(full.substr(0, slash));
+    if (h == INVALID_HANDLE_VALUE) return found;
+    const std::optional<std::wstring> folder = file_system_name(h);
+    CloseHandle(h);
+    if (!folder) return found;
+    const DWORD attributes = GetFileAttributesW(folder->c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return found;
+    const bool sep = !folder->empty() && folder->back() == L'\\';
+    found.file = *folder + (sep ? L"" : L"\\") + full.substr(slash + 1);
+    return found;
+}
+
+// The longest name that the system's calls take without the extended form (\\?\), NUL excluded.
+constexpr std::size_t plain_name_max = MAX_PATH - 1;
+// The longest name of a scratch file in a folder: a separator, ".brodix-", the process number, "-", a random
+// number, ".tmp" (and a backup's ".old" in its place).
+constexpr std::size_t scratch_name_max = 1 + 8 + 10 + 1 + 10 + 4;
+
+// A full name (C:\dir\f, \\server\share\f) in the extended form, which no length limit applies to, when it or the
+// scratch file beside it is too long for the plain form; as it is otherwise.
+std::wstring long_form(const std::wstring &full, std::size_t folder_size) {
+    if (full.size() <= plain_name_max && folder_size + scratch_name_max <= plain_name_max) return full;
+    if (full.size() >= 3 && full[1] == L':' && full[2] == L'\\') return L"\\\\?\\" + full;
+    if (full.rfind(L"\\\\", 0) == 0 && full.rfind(L"\\\\?\\", 0) != 0 && full.rfind(L"\\\\.\\", 0) != 0)
+        return L"\\\\?\\UNC\\" + full.substr(2);
+    return full;
+}
 
 // The folder part of a full name (without its last separator).
 std::wstring folder_part(const std::wstring &full) {
@@ -133,17 +219,6 @@ std::FILE *create_new(const std::wstring &path, bool inherit_access, DWORD &erro
     return f;
 }
 
-// Opens an existing file or device for writing as a stream, in place.
-std::FILE *open_in_place(const std::wstring &path, DWORD &error) {
-    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
-        error = GetLastError();
-        return nullptr;
-    }
-    return stream_over_handle(h, true, error);
-}
-
 }  // namespace
 
 std::FILE *stream_over_handle(void *handle, bool write, unsigned long &error) {
@@ -160,6 +235,38 @@ std::FILE *stream_over_handle(void *handle, bool write, unsigned long &error) {
         error = ERROR_NOT_ENOUGH_MEMORY;
     }
     return f;
+}
+
+bool create_owner_only(const std::string &path) {
+    owner_only_descriptor owner_only;
+    HANDLE h = CreateFileW(wide(path).c_str(), GENERIC_WRITE, 0, owner_only.attributes(), CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+        CloseHandle(h);
+        return true;
+    }
+    switch (GetLastError()) {
+        case ERROR_FILE_EXISTS:
+        case ERROR_ALREADY_EXISTS:
+            errno = EEXIST;
+            break;
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_INVALID_NAME:
+            errno = ENOENT;
+            break;
+        case ERROR_ACCESS_DENIED:
+        case ERROR_SHARING_VIOLATION:
+            errno = EACCES;
+            break;
+        case ERROR_DISK_FULL:
+            errno = ENOSPC;
+            break;
+        default:
+            errno = EIO;
+            break;
+    }
+    return false;
 }
 
 scratch_file::scratch_file(const std::string &dir, const std::string &shown, bool inherit_access) : shown_(shown) {
@@ -224,14 +331,18 @@ replacing_output::replacing_output(const std::string &target) : shown_(target), 
         return;
     }
     const std::wstring name = wide(target);
-    const std::wstring full = full_name(name, shown_);
+    std::wstring full = full_name(name, shown_);
     DWORD error = 0;
-    // A device is written in place, by the name as given (CON stands for the console's output there).
     if (device_name(full)) {
-        stream_ = open_in_place(name, error);
-        if (stream_ == nullptr) fail_with("cannot open " + shown_, error);
-        owned_ = true;
-        return;
+        const device_or_file found = device_namespace_object(name, full, error);
+        if (found.device != nullptr) {
+            stream_ = found.device;
+            owned_ = true;
+            return;
+        }
+        if (!found.file) fail_with("cannot open " + shown_, error);
+        // A file reached through a volume's device name: replaced like every file.
+        full = *found.file;
     }
     // A name that ends in a separator stands for a folder (the system makes no file of such a name): the name
     // before the separator is looked at, and anything but a folder refused.
@@ -252,11 +363,14 @@ replacing_output::replacing_output(const std::string &target) : shown_(target), 
         if (error != ERROR_FILE_NOT_FOUND) fail_with("cannot write " + shown_, error);
         if (folder_only) fail_with("cannot write " + shown_, ERROR_PATH_NOT_FOUND);
     }
-    target_ = utf8(real);
+    // A name that is valid but near the limit of the plain form would not be once a scratch name follows its
+    // folder: both are then taken in the extended form.
+    const std::wstring place = long_form(real, folder_part(real).size());
+    target_ = utf8(place);
     // Until it has replaced OUT, and its access list with it, the new contents are readable by their owner alone;
     // for a new OUT they have what every new file of the folder has.
     const bool replacing = attributes != INVALID_FILE_ATTRIBUTES;
-    file_ = std::make_unique<scratch_file>(utf8(folder_part(real)), shown_, !replacing);
+    file_ = std::make_unique<scratch_file>(utf8(folder_part(place)), shown_, !replacing);
 }
 
 void replacing_output::commit() {
@@ -276,12 +390,19 @@ void replacing_output::commit() {
         SetFileAttributesW(from.c_str(), old_attributes & kept);
     // The system's own replacement keeps the replaced file's access-control list, attributes (hidden, system,
     // read-only aside), alternate data streams and creation time; a new name is a plain rename.
-    if (ReplaceFileW(to.c_str(), from.c_str(), nullptr, 0, nullptr, nullptr) != 0) {
-        file_->keep();
-        return;
+    // The old file is kept under a name beside the scratch file's while the system works, so that every failure
+    // it documents leaves OUT whole, old or new.
+    const std::wstring backup = from.substr(0, from.size() - 4) + L".old";
+    bool keep_new = false;
+    try {
+        if (replace_whole(to, from, backup, shown_, keep_new) == replaced::done) {
+            file_->keep();
+            return;
+        }
+    } catch (const failure &) {
+        if (keep_new) file_->keep();
+        throw;
     }
-    const DWORD error = GetLastError();
-    if (error != ERROR_FILE_NOT_FOUND) fail_with("cannot replace " + shown_, error);
     if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0)
         fail_with("cannot replace " + shown_, GetLastError());
     file_->keep();

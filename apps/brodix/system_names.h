@@ -23,11 +23,24 @@ std::string utf8(const std::wstring &text);
 
 // The system's words for a Windows error ("Access is denied."), without the final full stop.
 std::string windows_reason(unsigned long error);
+
+// The system's conversion from UTF-16 to a code page (WideCharToMultiByte's arguments and result).  Tests put
+// another function here to hold the conversion to what the system documents for a code page.
+using wide_to_narrow_call = int (*)(unsigned code_page, unsigned long flags, const wchar_t *wide, int wide_size,
+                                    char *out, int out_size, const char *default_char, int *used_default);
+extern wide_to_narrow_call wide_to_narrow;
+
+// `w` in the code page `code_page` (a Windows code page number), into `out`; false when a character has no form
+// of its own there (a best fit or the default character would name another file).  UTF-8 (65001) holds every
+// character.
+bool in_code_page(unsigned code_page, const std::wstring &w, std::string &out);
+// Whether the system code page, in which the module takes and reads names, holds every character of `name`.
+bool in_system_code_page(const std::string &name);
 #endif
 
-// The name as the module takes it: on Windows in the system code page, else by the short name (8.3) of an
-// existing file when that has a form there; a name with neither is refused with failure "cannot use `name`:
-// ...".  Unchanged elsewhere.
+// The name as the module takes it: on Windows in the system code page and at most 259 bytes long, else by the
+// short name (8.3) of an existing file when that has such a form; a name with neither is refused with failure
+// "cannot use `name`: ...".  Unchanged elsewhere.
 std::string module_name(const std::string &name);
 // A name that the module gave back, in brodix's form.
 std::string name_from_module(const std::string &name);

@@ -17,6 +17,7 @@
 
 #if defined(_WIN32)
 #include <io.h>
+#include <windows.h>
 #else
 #include <unistd.h>
 #endif
@@ -24,12 +25,11 @@
 namespace brodix {
 namespace {
 
-// Creates path exclusively with mode 0600; false with errno set when it cannot.
+// Creates path exclusively, readable and writable by its owner alone; false with errno set when it cannot.
 bool create_exclusive(const std::string &path) {
 #if defined(_WIN32)
-    const int fd = _wopen(wide(path).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
-    if (fd < 0) return false;
-    _close(fd);
+    // The runtime's mode bits only set the read-only attribute there: the access list makes it the owner's.
+    return create_owner_only(path);
 #else
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
     if (fd < 0) return false;
@@ -118,6 +118,14 @@ std::string temp_name(session &s, const std::optional<std::string> &dir, bool fu
         args.full = full ? 1 : 0;
         rc = s.call(BRODIX1D_LIB_GROUP_SERVICE, BRODIX1D_LIB_CMD_TEMPNAME, &args);
     } else {
+#if defined(_WIN32)
+        // The module reads the variable in the system code page, as it takes a DIR: a folder named outside it
+        // is refused here as such a DIR is, rather than left to the module's failure.
+        if (const auto variable = temp_folder_variable(); variable && !in_system_code_page(variable->value))
+            throw failure("cannot make a temporary name in \"" + variable->value + "\" (named by " + variable->name +
+                          "): the name has characters outside the system code page (" + std::to_string(GetACP()) +
+                          "), in which the module takes names");
+#endif
         tempname_env_args args{};
         args.out = out;
         args.full = full ? 1 : 0;

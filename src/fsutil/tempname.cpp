@@ -8,6 +8,7 @@
 #include "platform/environment.h"
 #include "platform/full_path.h"
 #include "platform/path_parts.h"
+#include "platform/system_text.h"
 #include "platform/unique_name.h"
 
 namespace brodix1d {
@@ -45,7 +46,7 @@ std::int32_t tempname(const char *dir, char *out, std::int8_t full) noexcept {
     }
     // The full name: the directory as the move would have left it current, and the name in it.
     const std::size_t n = std::strlen(entered);
-    const bool sep = n > 0 && entered[n - 1] != '\\';
+    const bool sep = n > 0 && !platform::ends_in_system_separator(entered);
     if (n == 0 || n + (sep ? 1 : 0) + sizeof templ > path_size) return fail(5);
     std::memcpy(out, entered, n);
     if (sep) out[n] = '\\';

@@ -2,7 +2,10 @@
 // place, to OUT, in a folder of that name, through TMP and from a program folder of that name; it writes
 // devices as streams, refuses a read-only OUT before any work, leaves no scratch file when the replacement
 // fails, puts the scratch file of a drive-relative OUT in the drive's current folder, keeps what the system's
-// replacement keeps, and tells the system's own words for its errors.
+// replacement keeps, and tells the system's own words for its errors.  No name is changed on its way: a file
+// named through the device namespace is that file, a TMP or program folder outside the code page is never taken
+// for its look-alike, a long name reaches the module by its short name, and a folder that ends in a double-byte
+// character keeps that character.
 #include <gtest/gtest.h>
 
 #if defined(_WIN32)
@@ -85,6 +88,11 @@ wide_run run_wide(const std::vector<std::wstring> &args, const fs::path &program
     temp_dir io;
     started_process p = start(program, args, io.path(), false, flags);
     return finish(p, io.path());
+}
+
+// A name that brodix printed (UTF-8) as a path.
+fs::path path_from_utf8(const std::string &text) {
+    return fs::path(std::u8string(reinterpret_cast<const char8_t *>(text.data()), text.size()));
 }
 
 void write_file(const fs::path &p, const std::string &bytes) {
@@ -296,6 +304,132 @@ TEST_F(WindowsNames, TheSystemsOwnWordsTellWhyANameCannotBeWritten) {
     EXPECT_EQ(r.status, 1u);
     EXPECT_EQ(r.err.find("Input/output error"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(brodix1d::loader::windows_words(ERROR_INVALID_NAME)), std::string::npos) << r.err;
+}
+
+// A name in the device namespace that reaches a file through its volume (\\.\C:\dir\f) names that file: it is
+// replaced whole, in place as to OUT, never written over from its start with the old bytes left behind.
+TEST_F(WindowsNames, AFileNamedThroughTheDeviceNamespaceIsReplacedWhole) {
+    const std::string old(100000, 'o');
+    const fs::path out = dir / "victim.bin";
+    for (const bool in_place : {false, true}) {
+        SCOPED_TRACE(in_place ? "in place" : "to OUT");
+        write_file(out, in_place ? plain : old);
+        const std::wstring device_form = L"\\\\.\\" + out.wstring();
+        const auto r = in_place ? run_wide({L"des", L"encrypt", L"--in-place", device_form})
+                                : run_wide({L"des", L"encrypt", (dir / "ascii.bin").wstring(), device_form});
+        EXPECT_EQ(r.status, 0u) << r.err;
+        const std::string now = read_file(out);
+        EXPECT_EQ(now.size(), cipher.size());
+        EXPECT_EQ(now.substr(0, cipher.size()), cipher);
+        EXPECT_TRUE(scratch_files(dir.path()).empty());
+    }
+    // A new file by such a name is made in its folder.
+    const fs::path fresh = dir / "fresh.bin";
+    const auto r = run_wide({L"des", L"encrypt", (dir / "ascii.bin").wstring(), L"\\\\.\\" + fresh.wstring()});
+    EXPECT_EQ(r.status, 0u) << r.err;
+    EXPECT_EQ(read_file(fresh), cipher);
+    // A read-only file by such a name is refused as by any name, and left as it was.
+    const fs::path kept = dir.write("kept.bin", "the old contents");
+    SetFileAttributesW(kept.wstring().c_str(), FILE_ATTRIBUTE_READONLY);
+    const auto refused = run_wide({L"des", L"encrypt", (dir / "ascii.bin").wstring(), L"\\\\.\\" + kept.wstring()});
+    SetFileAttributesW(kept.wstring().c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(refused.status, 1u);
+    EXPECT_EQ(read_file(kept), "the old contents");
+    EXPECT_TRUE(scratch_files(dir.path()).empty());
+}
+
+// A TMP outside the system code page is refused with its reason; nothing is made in the folder whose name the
+// code page's look-alikes spell (L for the L with stroke).
+TEST_F(WindowsNames, ATmpOutsideTheCodePageIsRefusedNotTakenForALookAlike) {
+    if (!brodix_cli::service_built(service::tempname)) GTEST_SKIP() << brodix_cli::service_note(service::tempname);
+    if (GetACP() != 1252) GTEST_SKIP() << "needs code page 1252, not " << GetACP();
+    const fs::path wanted = dir.path() / L"\u0141tmp";
+    const fs::path look_alike = dir.path() / L"Ltmp";
+    fs::create_directory(wanted);
+    fs::create_directory(look_alike);
+    for (const wchar_t *variable : {L"TMP", L"TEMP"}) {
+        SCOPED_TRACE(fs::path(variable).string());
+        const wchar_t *other = std::wstring(variable) == L"TMP" ? L"TEMP" : L"TMP";
+        SetEnvironmentVariableW(other, nullptr);
+        SetEnvironmentVariableW(variable, wanted.wstring().c_str());
+        const auto r = run_wide({L"tempname", L"--create"});
+        SetEnvironmentVariableW(variable, nullptr);
+        EXPECT_EQ(r.status, 1u) << r.out;
+        EXPECT_NE(r.err.find(fs::path(variable).string()), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+        EXPECT_TRUE(fs::is_empty(look_alike));
+        EXPECT_TRUE(fs::is_empty(wanted));
+    }
+}
+
+// From a program folder outside the code page, the module never names a file in the look-alike folder.
+TEST_F(WindowsNames, TheModuleNamesNoLookAlikeOfItsFolder) {
+    if (GetACP() != 1252) GTEST_SKIP() << "needs code page 1252, not " << GetACP();
+    const fs::path folder = dir.path() / L"\u0141bin";
+    fs::create_directory(folder);
+    fs::copy_file(brodix_exe(), folder / L"brodix.exe");
+    fs::copy_file(brodix_exe().parent_path() / L"BRODIX1D.dll", folder / L"BRODIX1D.dll");
+    const auto r = run_wide({L"path"}, folder / L"brodix.exe");
+    EXPECT_EQ(r.out.find("Lbin"), std::string::npos) << r.out;
+    if (r.status == 0) {
+        EXPECT_EQ(path_from_utf8(r.out.substr(0, r.out.find('\n'))).wstring(), (folder / L"BRODIX1D.dll").wstring());
+    } else {
+        EXPECT_EQ(r.status, 1u);
+        EXPECT_FALSE(r.err.empty());
+    }
+}
+
+// A file whose full name is longer than the module's 260 bytes is checksummed by its short name.
+TEST_F(WindowsNames, AFileOfALongNameIsCheckSummed) {
+    if (!brodix_cli::service_built(service::file_crc)) GTEST_SKIP() << brodix_cli::service_note(service::file_crc);
+    const auto ascii = run_wide({L"crc", (dir / "ascii.bin").wstring()});
+    ASSERT_EQ(ascii.status, 0u) << ascii.err;
+    fs::path folder = dir.path();
+    while (folder.wstring().size() < 286 - 60)
+        folder /= std::wstring(40, L'd') + std::to_wstring(folder.wstring().size());
+    fs::create_directories(folder);
+    const fs::path file = folder / (std::wstring(286 - folder.wstring().size() - 1, L'f'));
+    ASSERT_EQ(file.wstring().size(), 286u);
+    write_file(file, plain);
+    const auto r = run_wide({L"crc", file.wstring()});
+    EXPECT_EQ(r.status, 0u) << r.err;
+    EXPECT_EQ(r.out.substr(0, r.out.find(' ')), ascii.out.substr(0, ascii.out.find(' ')));
+}
+
+// brodix.exe carries a manifest that declares it aware of long names.
+TEST(WindowsProgram, CarriesAManifestForLongNames) {
+    HMODULE image = LoadLibraryExW(brodix_exe().wstring().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(image, nullptr) << GetLastError();
+    std::string manifest;
+    if (HRSRC found = FindResourceW(image, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24))) {
+        const char *bytes = static_cast<const char *>(LockResource(LoadResource(image, found)));
+        if (bytes != nullptr) manifest.assign(bytes, SizeofResource(image, found));
+    }
+    FreeLibrary(image);
+    const std::size_t aware = manifest.find("<longPathAware");
+    ASSERT_NE(aware, std::string::npos) << manifest;
+    EXPECT_EQ(manifest.compare(manifest.find('>', aware) + 1, 4, "true"), 0) << manifest;
+}
+
+// In code page 932 the second byte of a double-byte character may be that of a backslash: a name made in a
+// folder that ends in such a character lies in that folder.  Run with the process's code page 932 (the test
+// program under a Japanese locale in wine, code_page_932_test.cmake); skipped in any other.
+TEST_F(WindowsNames, ATemporaryNameLiesInAFolderThatEndsInADoubleByteCharacter) {
+    if (!brodix_cli::service_built(service::tempname)) GTEST_SKIP() << brodix_cli::service_note(service::tempname);
+    if (GetACP() != 932) GTEST_SKIP() << "needs code page 932, not " << GetACP();
+    const fs::path folder = dir.path() / L"\u8868";  // 0x95 0x5C in code page 932
+    fs::create_directory(folder);
+    auto r = run_wide({L"tempname", folder.wstring()});
+    ASSERT_EQ(r.status, 0u) << r.err;
+    const fs::path named = path_from_utf8(r.out.substr(0, r.out.find('\n')));
+    EXPECT_EQ(fs::path(folder.wstring() + L"\\").wstring(), named.parent_path().wstring() + L"\\") << r.out;
+    r = run_wide({L"tempname", L"--create", folder.wstring()});
+    ASSERT_EQ(r.status, 0u) << r.err;
+    std::size_t made = 0;
+    for (const auto &e : fs::directory_iterator(folder)) (void)e, ++made;
+    EXPECT_EQ(made, 1u);
+    for (const auto &e : fs::directory_iterator(dir.path()))
+        EXPECT_EQ(e.path().filename().wstring().find(L"TMX"), std::wstring::npos) << "made beside the folder";
 }
 
 }  // namespace

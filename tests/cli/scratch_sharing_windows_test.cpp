@@ -166,5 +166,20 @@ TEST(ScratchSharing, TheScratchFileOfAReplacementIsReadableByItsOwnerAlone) {
     }
 }
 
+// tempname --create makes a file that its owner alone may open, whatever the folder passes on to new files.
+TEST(ScratchSharing, ACreatedTemporaryFileIsReadableByItsOwnerAlone) {
+    SKIP_UNLESS_BUILT(service::tempname);
+    temp_dir dir;
+    const std::string user = process_user_sid();
+    ASSERT_FALSE(user.empty());
+    const auto r = brodix_cli::run_brodix({"tempname", "--create", dir.path().string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const fs::path made = r.out.substr(0, r.out.find('\n'));
+    ASSERT_TRUE(fs::exists(made)) << r.out;
+    const std::vector<std::string> sids = allowed_sids(made);
+    ASSERT_FALSE(sids.empty());
+    for (const std::string &sid : sids) EXPECT_TRUE(sid == user || sid == "S-1-5-18") << sid;
+}
+
 }  // namespace
 #endif

@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+#include "platform/system_text.h"
+
 namespace brodix1d::platform {
 namespace {
 
@@ -69,7 +71,7 @@ bool drive_directory(int drive, char *out, std::size_t size) noexcept {
     const char *dir = full + 3;
     std::size_t len = std::strlen(dir);
     // Some systems report the current drive's directory with a trailing backslash; the root has none after it.
-    if (len > 0 && dir[len - 1] == '\\') full[3 + --len] = '\0';
+    if (len > 0 && ends_in_system_separator(dir)) full[3 + --len] = '\0';
     if (3 + len >= drive_dir_max || len >= size) return false;
     std::memcpy(out, dir, len + 1);
     return true;

@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "platform/system_text.h"
+
 namespace brodix1d::platform {
 
 name_state look_up_name(const char *name, const char *dir) noexcept {
@@ -12,7 +14,8 @@ name_state look_up_name(const char *name, const char *dir) noexcept {
     if (dir != nullptr) {
         const std::size_t d = std::strlen(dir);
         const std::size_t n = std::strlen(name);
-        const bool sep = d > 0 && dir[d - 1] != '\\' && dir[d - 1] != '/' && dir[d - 1] != ':';
+        // A folder that ends in a double-byte character whose second byte is that of a backslash still needs one.
+        const bool sep = d > 0 && !ends_in_system_separator(dir) && dir[d - 1] != ':';
         if (d + (sep ? 1 : 0) + n >= sizeof path) return name_state::unknown;
         std::memcpy(path, dir, d);
         if (sep) path[d] = '\\';

@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+#include "platform/system_text.h"
+
 namespace brodix1d::platform {
 
 bool current_dir(char *out, std::size_t size) noexcept {
@@ -37,7 +39,8 @@ bool probe_dir(const char *path, char *entered, std::size_t size) noexcept {
     const DWORD attr = GetFileAttributesA(full);
     if (attr == INVALID_FILE_ATTRIBUTES || (attr & FILE_ATTRIBUTE_DIRECTORY) == 0) return false;
     std::size_t len = n;
-    if (len > 3 && full[len - 1] == '\\') full[--len] = '\0';
+    // The separator after the name, not the second byte of a double-byte character that ends it.
+    if (len > 3 && ends_in_system_separator(full)) full[--len] = '\0';
     if (entered != nullptr && len < size) std::memcpy(entered, full, len + 1);
     return true;
 }
