@@ -10,5 +10,6 @@
 #define DES_P _mm512
 #define DES_SI si512
 #define DES_SET1 _mm512_set1_epi64
+#define DES_TERNARY _mm512_ternarylogic_epi64
 #include "cipher/bitslice/des_lanes_x86.h"
 #endif

@@ -12,5 +12,6 @@
 #define DES_P _mm
 #define DES_SI si128
 #define DES_SET1 _mm_set1_epi64x
+#define DES_TERNARY _mm_ternarylogic_epi64
 #include "cipher/bitslice/des_lanes_x86.h"
 #endif

@@ -1,0 +1,382 @@
+// Gate-level circuits of the eight DES S-boxes, written by scripts/gen/des_sbox_circuits.py, which found
+// them and checked each against the S-box table for all 64 inputs; do not edit.
+// One gate kind: ternary<F>(a, b, c), any function F of three inputs, the result for input bits a, b, c
+// being bit a << 2 | b << 1 | c of F (the order of the vector instruction's truth table).
+// Inputs a1..a6 are the box's six input bits, a1 first; the four output bits are XORed into o1..o4, o1 the
+// first (most significant) bit of the box's value.  No table and no branch: the same gates run for every
+// input.
+#pragma once
+
+namespace brodix1d::des_circuit_ternary {
+
+// S1: 38 gates.
+template <typename V>
+inline void s1(const V &a1, const V &a2, const V &a3, const V &a4, const V &a5, const V &a6, V &o1, V &o2, V &o3,
+               V &o4) noexcept {
+    const V t0 = ternary<0x92>(a3, a4, a6);
+    const V t1 = ternary<0xCA>(a1, t0, a4);
+    const V t2 = ternary<0xB1>(a3, a4, a6);
+    const V t3 = ternary<0x70>(a1, a3, a6);
+    const V t4 = ternary<0xCA>(a1, t3, t2);
+    const V t5 = ternary<0xCA>(a2, t4, t1);
+    const V t6 = ternary<0x96>(a3, a4, a6);
+    const V t7 = ternary<0xE1>(a3, a4, a6);
+    const V t8 = ternary<0xCA>(a1, t7, t6);
+    const V t9 = ternary<0x78>(a3, a4, a6);
+    const V t10 = ternary<0x40>(a1, t6, t9);
+    const V t11 = ternary<0xCA>(a1, t10, t9);
+    const V t12 = ternary<0xCA>(a2, t11, t8);
+    const V t13 = ternary<0xCA>(a5, t12, t5);
+    const V t14 = ternary<0x0B>(a1, t6, t9);
+    const V t15 = ternary<0x46>(a3, a4, a6);
+    const V t16 = ternary<0xCA>(a1, t15, t14);
+    const V t17 = ternary<0x53>(a1, t9, t15);
+    const V t18 = ternary<0xCA>(a2, t17, t16);
+    const V t19 = ternary<0x98>(a6, t4, t9);
+    const V t20 = ternary<0x56>(a1, a6, t7);
+    const V t21 = ternary<0xCA>(a2, t20, t19);
+    const V t22 = ternary<0xCA>(a5, t21, t18);
+    const V t23 = ternary<0x65>(a3, t8, t19);
+    const V t24 = ternary<0x93>(a6, t20, t23);
+    const V t25 = ternary<0xCA>(a2, t24, t23);
+    const V t26 = ternary<0x06>(a1, a6, t2);
+    const V t27 = ternary<0xCA>(a1, t0, t26);
+    const V t28 = ternary<0xC1>(a6, t19, t26);
+    const V t29 = ternary<0xCA>(a2, t28, t27);
+    const V t30 = ternary<0xCA>(a5, t29, t25);
+    const V t31 = ternary<0x1D>(a1, t7, t26);
+    const V t32 = ternary<0x86>(a4, t20, t23);
+    const V t33 = ternary<0xCA>(a2, t32, t31);
+    const V t34 = ternary<0x93>(a6, t17, t32);
+    const V t35 = ternary<0xC9>(a3, t0, t10);
+    const V t36 = ternary<0xCA>(a2, t35, t34);
+    const V t37 = ternary<0xCA>(a5, t36, t33);
+    o1 = o1 ^ t37;
+    o2 = o2 ^ t30;
+    o3 = o3 ^ t22;
+    o4 = o4 ^ t13;
+}
+
+// S2: 38 gates.
+template <typename V>
+inline void s2(const V &a1, const V &a2, const V &a3, const V &a4, const V &a5, const V &a6, V &o1, V &o2, V &o3,
+               V &o4) noexcept {
+    const V t0 = ternary<0x69>(a1, a3, a6);
+    const V t1 = ternary<0x09>(a1, a4, t0);
+    const V t2 = ternary<0x27>(a3, a4, a6);
+    const V t3 = ternary<0xCA>(a1, t2, t1);
+    const V t4 = ternary<0xCA>(a5, t3, t0);
+    const V t5 = ternary<0x93>(a3, a4, a6);
+    const V t6 = ternary<0x60>(a1, a4, t0);
+    const V t7 = ternary<0xCA>(a1, t6, t5);
+    const V t8 = ternary<0x65>(a1, t0, t5);
+    const V t9 = ternary<0xCA>(a5, t8, t7);
+    const V t10 = ternary<0xCA>(a2, t9, t4);
+    const V t11 = ternary<0x96>(a1, a6, t5);
+    const V t12 = ternary<0x1D>(a1, a4, t11);
+    const V t13 = ternary<0xCA>(a5, t12, t11);
+    const V t14 = ternary<0x69>(a1, a6, t2);
+    const V t15 = ternary<0x04>(a1, t0, t14);
+    const V t16 = ternary<0x6E>(a3, a4, a6);
+    const V t17 = ternary<0xCA>(a1, t16, t15);
+    const V t18 = ternary<0xCA>(a5, t17, t14);
+    const V t19 = ternary<0xCA>(a2, t18, t13);
+    const V t20 = ternary<0x0B>(a1, a4, t14);
+    const V t21 = ternary<0x60>(a1, a3, a4);
+    const V t22 = ternary<0xCA>(a1, t21, t20);
+    const V t23 = ternary<0x06>(a1, t11, t15);
+    const V t24 = ternary<0x10>(a1, a2, t0);
+    const V t25 = ternary<0xCA>(a1, t24, t23);
+    const V t26 = ternary<0xCA>(a5, t25, t22);
+    const V t27 = ternary<0xD8>(a4, t0, t16);
+    const V t28 = ternary<0x9C>(a3, t11, t17);
+    const V t29 = ternary<0xCA>(a5, t28, t27);
+    const V t30 = ternary<0xCA>(a2, t29, t26);
+    const V t31 = ternary<0x66>(a1, a3, t7);
+    const V t32 = ternary<0x89>(t1, t5, t20);
+    const V t33 = ternary<0xCA>(a5, t32, t31);
+    const V t34 = ternary<0xE1>(t0, t7, t21);
+    const V t35 = ternary<0xC9>(a1, a3, a6);
+    const V t36 = ternary<0xCA>(a5, t35, t34);
+    const V t37 = ternary<0xCA>(a2, t36, t33);
+    o1 = o1 ^ t10;
+    o2 = o2 ^ t19;
+    o3 = o3 ^ t30;
+    o4 = o4 ^ t37;
+}
+
+// S3: 40 gates.
+template <typename V>
+inline void s3(const V &a1, const V &a2, const V &a3, const V &a4, const V &a5, const V &a6, V &o1, V &o2, V &o3,
+               V &o4) noexcept {
+    const V t0 = ternary<0xD3>(a4, a5, a6);
+    const V t1 = ternary<0x90>(a4, a5, a6);
+    const V t2 = ternary<0xCA>(a3, t1, t0);
+    const V t3 = ternary<0x9C>(a4, a5, a6);
+    const V t4 = ternary<0x6B>(a4, a5, a6);
+    const V t5 = ternary<0xCA>(a3, t4, t3);
+    const V t6 = ternary<0xCA>(a2, t5, t2);
+    const V t7 = ternary<0x69>(a4, a5, a6);
+    const V t8 = ternary<0x2D>(a4, a5, a6);
+    const V t9 = ternary<0xCA>(a3, t8, t7);
+    const V t10 = ternary<0x60>(a1, a3, t7);
+    const V t11 = ternary<0xCA>(a2, t10, t9);
+    const V t12 = ternary<0xCA>(a1, t11, t6);
+    const V t13 = ternary<0xA9>(a5, t5, t7);
+    const V t14 = ternary<0x0D>(a1, a4, t4);
+    const V t15 = ternary<0x09>(a1, t8, t14);
+    const V t16 = ternary<0xCA>(a3, t15, t14);
+    const V t17 = ternary<0xCA>(a2, t16, t13);
+    const V t18 = ternary<0x45>(a6, t10, t13);
+    const V t19 = ternary<0x95>(a4, a6, t18);
+    const V t20 = ternary<0xCA>(a2, t19, t18);
+    const V t21 = ternary<0xCA>(a1, t20, t17);
+    const V t22 = ternary<0x01>(a1, t1, t15);
+    const V t23 = ternary<0x07>(a1, a5, t4);
+    const V t24 = ternary<0xCA>(a3, t23, t22);
+    const V t25 = ternary<0x04>(a1, t0, t18);
+    const V t26 = ternary<0x39>(a4, a5, a6);
+    const V t27 = ternary<0xCA>(a3, t26, t25);
+    const V t28 = ternary<0xCA>(a2, t27, t24);
+    const V t29 = ternary<0x64>(t10, t18, t26);
+    const V t30 = ternary<0x7A>(a4, a5, t10);
+    const V t31 = ternary<0xCA>(a2, t30, t29);
+    const V t32 = ternary<0xCA>(a1, t31, t28);
+    const V t33 = ternary<0x93>(a5, t8, t24);
+    const V t34 = ternary<0x04>(a1, a2, t33);
+    const V t35 = ternary<0xCA>(a2, t34, t33);
+    const V t36 = ternary<0x90>(a1, a3, t3);
+    const V t37 = ternary<0x4E>(a4, t5, t26);
+    const V t38 = ternary<0xCA>(a2, t37, t36);
+    const V t39 = ternary<0xCA>(a1, t38, t35);
+    o1 = o1 ^ t12;
+    o2 = o2 ^ t21;
+    o3 = o3 ^ t32;
+    o4 = o4 ^ t39;
+}
+
+// S4: 26 gates.
+template <typename V>
+inline void s4(const V &a1, const V &a2, const V &a3, const V &a4, const V &a5, const V &a6, V &o1, V &o2, V &o3,
+               V &o4) noexcept {
+    const V t0 = ternary<0xC6>(a3, a4, a5);
+    const V t1 = ternary<0xB5>(a3, a4, a5);
+    const V t2 = ternary<0xCA>(a1, t1, t0);
+    const V t3 = ternary<0xB4>(a3, a4, a5);
+    const V t4 = ternary<0x49>(a3, a4, a5);
+    const V t5 = ternary<0xCA>(a1, t4, t3);
+    const V t6 = ternary<0xCA>(a2, t5, t2);
+    const V t7 = ternary<0x27>(a3, a4, a5);
+    const V t8 = ternary<0xD2>(a3, a4, a5);
+    const V t9 = ternary<0xCA>(a1, t8, t7);
+    const V t10 = ternary<0xE8>(a3, a4, a5);
+    const V t11 = ternary<0x90>(a1, a4, a5);
+    const V t12 = ternary<0xCA>(a1, t11, t10);
+    const V t13 = ternary<0xCA>(a2, t12, t9);
+    const V t14 = ternary<0xCA>(a6, t13, t6);
+    const V t15 = ternary<0x3A>(a6, t6, t13);
+    const V t16 = ternary<0xAD>(a3, a4, a5);
+    const V t17 = ternary<0x63>(a3, a4, a5);
+    const V t18 = ternary<0xCA>(a1, t17, t16);
+    const V t19 = ternary<0x56>(a1, t1, t9);
+    const V t20 = ternary<0xCA>(a2, t19, t18);
+    const V t21 = ternary<0x9C>(a1, t5, t16);
+    const V t22 = ternary<0xD6>(t10, t17, t18);
+    const V t23 = ternary<0xCA>(a2, t22, t21);
+    const V t24 = ternary<0xCA>(a6, t23, t20);
+    const V t25 = ternary<0xC5>(a6, t20, t23);
+    o1 = o1 ^ t14;
+    o2 = o2 ^ t15;
+    o3 = o3 ^ t24;
+    o4 = o4 ^ t25;
+}
+
+// S5: 40 gates.
+template <typename V>
+inline void s5(const V &a1, const V &a2, const V &a3, const V &a4, const V &a5, const V &a6, V &o1, V &o2, V &o3,
+               V &o4) noexcept {
+    const V t0 = ternary<0xC2>(a3, a4, a6);
+    const V t1 = ternary<0x1A>(a3, a4, a6);
+    const V t2 = ternary<0xCA>(a1, t1, t0);
+    const V t3 = ternary<0xD9>(a3, a4, a6);
+    const V t4 = ternary<0x10>(a1, t0, t1);
+    const V t5 = ternary<0xCA>(a1, t4, t3);
+    const V t6 = ternary<0xCA>(a2, t5, t2);
+    const V t7 = ternary<0x06>(a1, t0, t3);
+    const V t8 = ternary<0xD0>(a1, a3, t3);
+    const V t9 = ternary<0xCA>(a1, t8, t7);
+    const V t10 = ternary<0x6C>(a3, a4, a6);
+    const V t11 = ternary<0x4B>(a3, a4, a6);
+    const V t12 = ternary<0xCA>(a1, t11, t10);
+    const V t13 = ternary<0xCA>(a2, t12, t9);
+    const V t14 = ternary<0xCA>(a5, t13, t6);
+    const V t15 = ternary<0x87>(a1, t3, t11);
+    const V t16 = ternary<0x06>(a1, a3, a6);
+    const V t17 = ternary<0x90>(a1, a6, t0);
+    const V t18 = ternary<0xCA>(a1, t17, t16);
+    const V t19 = ternary<0xCA>(a2, t18, t15);
+    const V t20 = ternary<0x09>(a1, a4, t16);
+    const V t21 = ternary<0xB8>(a3, a4, a6);
+    const V t22 = ternary<0xCA>(a1, t21, t20);
+    const V t23 = ternary<0x16>(t15, t18, t22);
+    const V t24 = ternary<0xCA>(a2, t23, t22);
+    const V t25 = ternary<0xCA>(a5, t24, t19);
+    const V t26 = ternary<0x0D>(t4, t9, t15);
+    const V t27 = ternary<0x3A>(a1, a4, t10);
+    const V t28 = ternary<0xCA>(a2, t27, t26);
+    const V t29 = ternary<0x69>(a6, t11, t27);
+    const V t30 = ternary<0x54>(a1, a4, t29);
+    const V t31 = ternary<0xCA>(a2, t30, t29);
+    const V t32 = ternary<0xCA>(a5, t31, t28);
+    const V t33 = ternary<0xA9>(a1, a6, t23);
+    const V t34 = ternary<0xC1>(t1, t7, t33);
+    const V t35 = ternary<0xCA>(a2, t34, t33);
+    const V t36 = ternary<0x1E>(t5, t22, t34);
+    const V t37 = ternary<0x1B>(a3, t7, t23);
+    const V t38 = ternary<0xCA>(a2, t37, t36);
+    const V t39 = ternary<0xCA>(a5, t38, t35);
+    o1 = o1 ^ t14;
+    o2 = o2 ^ t25;
+    o3 = o3 ^ t32;
+    o4 = o4 ^ t39;
+}
+
+// S6: 35 gates.
+template <typename V>
+inline void s6(const V &a1, const V &a2, const V &a3, const V &a4, const V &a5, const V &a6, V &o1, V &o2, V &o3,
+               V &o4) noexcept {
+    const V t0 = ternary<0x39>(a2, a5, a6);
+    const V t1 = ternary<0xCA>(a1, t0, a5);
+    const V t2 = ternary<0x09>(a1, a2, a5);
+    const V t3 = ternary<0x60>(a1, a2, a6);
+    const V t4 = ternary<0xCA>(a1, t3, t2);
+    const V t5 = ternary<0xCA>(a3, t4, t1);
+    const V t6 = ternary<0x51>(a2, a6, t4);
+    const V t7 = ternary<0x7A>(a2, a5, a6);
+    const V t8 = ternary<0x60>(a1, a5, t3);
+    const V t9 = ternary<0xCA>(a1, t8, t7);
+    const V t10 = ternary<0xCA>(a3, t9, t6);
+    const V t11 = ternary<0xCA>(a4, t10, t5);
+    const V t12 = ternary<0x6A>(a6, t7, t8);
+    const V t13 = ternary<0xD6>(t1, t6, t12);
+    const V t14 = ternary<0xCA>(a3, t13, t12);
+    const V t15 = ternary<0x9D>(a2, a5, a6);
+    const V t16 = ternary<0x90>(a1, a2, a5);
+    const V t17 = ternary<0xCA>(a1, t16, t15);
+    const V t18 = ternary<0x49>(t1, t4, t17);
+    const V t19 = ternary<0xCA>(a3, t18, t17);
+    const V t20 = ternary<0xCA>(a4, t19, t14);
+    const V t21 = ternary<0xC5>(a5, t9, t13);
+    const V t22 = ternary<0xC8>(a5, t7, t13);
+    const V t23 = ternary<0xCA>(a3, t22, t21);
+    const V t24 = ternary<0xA7>(a1, t0, t15);
+    const V t25 = ternary<0xA8>(a1, t0, t17);
+    const V t26 = ternary<0xCA>(a3, t25, t24);
+    const V t27 = ternary<0xCA>(a4, t26, t23);
+    const V t28 = ternary<0xAD>(a5, t2, t9);
+    const V t29 = ternary<0x1A>(a2, t12, t21);
+    const V t30 = ternary<0xCA>(a3, t29, t28);
+    const V t31 = ternary<0x65>(a1, t13, t22);
+    const V t32 = ternary<0xE5>(a1, a6, t0);
+    const V t33 = ternary<0xCA>(a3, t32, t31);
+    const V t34 = ternary<0xCA>(a4, t33, t30);
+    o1 = o1 ^ t34;
+    o2 = o2 ^ t27;
+    o3 = o3 ^ t20;
+    o4 = o4 ^ t11;
+}
+
+// S7: 37 gates.
+template <typename V>
+inline void s7(const V &a1, const V &a2, const V &a3, const V &a4, const V &a5, const V &a6, V &o1, V &o2, V &o3,
+               V &o4) noexcept {
+    const V t0 = ternary<0xDA>(a2, a4, a6);
+    const V t1 = ternary<0x2D>(a2, a4, a6);
+    const V t2 = ternary<0xCA>(a1, t1, t0);
+    const V t3 = ternary<0x19>(a2, a4, a6);
+    const V t4 = ternary<0xC6>(a2, a4, a6);
+    const V t5 = ternary<0xCA>(a1, t4, t3);
+    const V t6 = ternary<0xCA>(a3, t5, t2);
+    const V t7 = ternary<0x96>(a6, t0, t5);
+    const V t8 = ternary<0x09>(a1, a2, t7);
+    const V t9 = ternary<0xCA>(a1, t3, t8);
+    const V t10 = ternary<0xCA>(a3, t9, t7);
+    const V t11 = ternary<0xCA>(a5, t10, t6);
+    const V t12 = ternary<0x06>(a1, a2, a4);
+    const V t13 = ternary<0x56>(a2, a4, a6);
+    const V t14 = ternary<0xCA>(a1, t13, t12);
+    const V t15 = ternary<0x61>(a2, a4, a6);
+    const V t16 = ternary<0xAC>(a2, a4, a6);
+    const V t17 = ternary<0xCA>(a1, t16, t15);
+    const V t18 = ternary<0xCA>(a3, t17, t14);
+    const V t19 = ternary<0x8B>(a1, t0, t7);
+    const V t20 = ternary<0x59>(t2, t7, t8);
+    const V t21 = ternary<0xCA>(a3, t20, t19);
+    const V t22 = ternary<0xCA>(a5, t21, t18);
+    const V t23 = ternary<0x29>(t3, t12, t17);
+    const V t24 = ternary<0x35>(a1, t0, t16);
+    const V t25 = ternary<0xCA>(a3, t24, t23);
+    const V t26 = ternary<0x5D>(a1, a4, t23);
+    const V t27 = ternary<0xC1>(t8, t12, t15);
+    const V t28 = ternary<0xCA>(a3, t27, t26);
+    const V t29 = ternary<0xCA>(a5, t28, t25);
+    const V t30 = ternary<0xB9>(a6, t4, t24);
+    const V t31 = ternary<0x27>(t7, t13, t24);
+    const V t32 = ternary<0xCA>(a3, t31, t30);
+    const V t33 = ternary<0xD6>(a1, t4, t24);
+    const V t34 = ternary<0x94>(t13, t19, t31);
+    const V t35 = ternary<0xCA>(a3, t34, t33);
+    const V t36 = ternary<0xCA>(a5, t35, t32);
+    o1 = o1 ^ t36;
+    o2 = o2 ^ t29;
+    o3 = o3 ^ t22;
+    o4 = o4 ^ t11;
+}
+
+// S8: 36 gates.
+template <typename V>
+inline void s8(const V &a1, const V &a2, const V &a3, const V &a4, const V &a5, const V &a6, V &o1, V &o2, V &o3,
+               V &o4) noexcept {
+    const V t0 = ternary<0x9B>(a2, a3, a4);
+    const V t1 = ternary<0x6C>(a2, a3, a4);
+    const V t2 = ternary<0xCA>(a1, t1, t0);
+    const V t3 = ternary<0x34>(a2, a3, a4);
+    const V t4 = ternary<0x90>(a1, a2, a4);
+    const V t5 = ternary<0xCA>(a1, t4, t3);
+    const V t6 = ternary<0xCA>(a5, t5, t2);
+    const V t7 = ternary<0x96>(a2, a3, a4);
+    const V t8 = ternary<0x3A>(a2, a3, a4);
+    const V t9 = ternary<0xCA>(a1, t8, t7);
+    const V t10 = ternary<0x69>(a1, a2, t1);
+    const V t11 = ternary<0xCA>(a5, t10, t9);
+    const V t12 = ternary<0xCA>(a6, t11, t6);
+    const V t13 = ternary<0x35>(a1, t3, t8);
+    const V t14 = ternary<0x56>(a1, t10, t13);
+    const V t15 = ternary<0xCA>(a5, t14, t13);
+    const V t16 = ternary<0xCA>(a1, t7, t8);
+    const V t17 = ternary<0x31>(a1, t4, t14);
+    const V t18 = ternary<0xCA>(a5, t17, t16);
+    const V t19 = ternary<0xCA>(a6, t18, t15);
+    const V t20 = ternary<0x56>(a1, a4, t7);
+    const V t21 = ternary<0xCB>(t2, t13, t20);
+    const V t22 = ternary<0xCA>(a5, t21, t20);
+    const V t23 = ternary<0x08>(a1, t1, t20);
+    const V t24 = ternary<0xD3>(a2, a3, a4);
+    const V t25 = ternary<0xCA>(a1, t24, t23);
+    const V t26 = ternary<0x4B>(a1, t16, t21);
+    const V t27 = ternary<0xCA>(a5, t26, t25);
+    const V t28 = ternary<0xCA>(a6, t27, t22);
+    const V t29 = ternary<0x55>(a1, a2, t11);
+    const V t30 = ternary<0x04>(a1, t0, t3);
+    const V t31 = ternary<0x40>(a1, a2, t26);
+    const V t32 = ternary<0xCA>(a1, t31, t30);
+    const V t33 = ternary<0xA6>(a1, a2, t13);
+    const V t34 = ternary<0xCA>(a5, t33, t32);
+    const V t35 = ternary<0xCA>(a6, t34, t29);
+    o1 = o1 ^ t12;
+    o2 = o2 ^ t19;
+    o3 = o3 ^ t28;
+    o4 = o4 ^ t35;
+}
+
+}  // namespace brodix1d::des_circuit_ternary
