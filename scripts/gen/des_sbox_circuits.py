@@ -349,7 +349,46 @@ def check(box, gates, roots):
         assert got == SBOX[box][x], (box, x, got)
 
 
-def emit(path, namespace, gate_words, circuits):
+def schedule(gates, roots):
+    """The gates in an order that keeps few values live: each output's gates depth first, the operand with the
+    larger cone first, so that a value is used soon after it is made; each output is then XORed out at once.
+    Returns the gates in that order, with (None, i, root) marking where output i is complete."""
+    by_tt = {tt: (tt, op, args) for tt, op, args in gates}
+    cone = {}
+
+    def size(tt):
+        if tt not in by_tt:
+            return 0
+        if tt not in cone:
+            seen = set()
+            stack = [tt]
+            while stack:
+                x = stack.pop()
+                if x in by_tt and x not in seen:
+                    seen.add(x)
+                    stack.extend(by_tt[x][2])
+            cone[tt] = len(seen)
+        return cone[tt]
+
+    done = set()
+    order = []
+
+    def visit(tt):
+        if tt not in by_tt or tt in done:
+            return
+        args = by_tt[tt][2]
+        for a in sorted(args, key=lambda x: -size(x)):
+            visit(a)
+        done.add(tt)
+        order.append(by_tt[tt])
+
+    for i, r in enumerate(roots):
+        visit(r)
+        order.append((None, i, r))
+    return order
+
+
+def emit(path, namespace, gate_words, circuits, reorder):
     out = [
         "// Gate-level circuits of the eight DES S-boxes, written by scripts/gen/des_sbox_circuits.py, which found",
         "// them and checked each against the S-box table for all 64 inputs; do not edit.",
@@ -364,8 +403,10 @@ def emit(path, namespace, gate_words, circuits):
     total = 0
     for box, (gates, roots) in enumerate(circuits):
         total += len(gates)
+        # The earlier set stays in the order it always had, its outputs XORed out at the end.
+        steps = schedule(gates, roots) if reorder else gates + [(None, i, r) for i, r in enumerate(roots)]
         name = {v: f"a{k + 1}" for k, v in enumerate(VARS)}
-        for i, (tt, _, _) in enumerate(gates):
+        for i, (tt, _, _) in enumerate(x for x in steps if x[0] is not None):
             name[tt] = f"t{i}"
         out.append("")
         out.append(f"// S{box + 1}: {len(gates)} gates.")
@@ -374,7 +415,10 @@ def emit(path, namespace, gate_words, circuits):
         out.append(f"inline void s{box + 1}(const V &a1, const V &a2, const V &a3, const V &a4, const V &a5, "
                    "const V &a6, V &o1, V &o2, V &o3,")
         out.append("               V &o4) noexcept {")
-        for tt, op, args in gates:
+        for tt, op, args in steps:
+            if tt is None:
+                out.append(f"    o{op + 1} = o{op + 1} ^ {name[args]};")
+                continue
             a = [name[x] for x in args]
             if op == "and":
                 expr = f"{a[0]} & {a[1]}"
@@ -389,8 +433,6 @@ def emit(path, namespace, gate_words, circuits):
             else:
                 expr = f"ternary<0x{op:02X}>({a[0]}, {a[1]}, {a[2]})"
             out.append(f"    const V {name[tt]} = {expr};")
-        for i, r in enumerate(roots):
-            out.append(f"    o{i + 1} = o{i + 1} ^ {name[r]};")
         out.append("}")
     out.append("")
     out.append(f"}}  // namespace brodix1d::{namespace}")
@@ -401,17 +443,17 @@ def emit(path, namespace, gate_words, circuits):
 def main():
     sets = [
         ("des_sbox_circuits.h", "des_circuit", ["Two-input gates: and, or, xor, andn(a, b) = a & ~b, not."],
-         lambda box: search(box, False)),
+         lambda box: search(box, False), True),
         ("des_sbox_circuits_ternary.h", "des_circuit_ternary",
          ["One gate kind: ternary<F>(a, b, c), any function F of three inputs, the result for input bits a, b, c",
           "being bit a << 2 | b << 1 | c of F (the order of the vector instruction's truth table)."],
-         lambda box: search(box, True)),
+         lambda box: search(box, True), True),
         ("des_sbox_circuits_previous.h", "des_circuit_previous",
          ["The earlier two-input circuits (Shannon expansion over one input order), kept only so that the",
-          "benchmark can compare them with the searched ones; no form of the module uses them."], previous),
+          "benchmark can compare them with the searched ones; no form of the module uses them."], previous, False),
     ]
     only = sys.argv[1:]
-    for file, namespace, words, find in sets:
+    for file, namespace, words, find, reorder in sets:
         if only and file not in only:
             continue
         circuits = []
@@ -420,7 +462,7 @@ def main():
             check(box, gates, roots)
             circuits.append((gates, roots))
             sys.stderr.write(f"{file} S{box + 1}: {len(gates)} gates\n")
-        total = emit(OUT / file, namespace, words, circuits)
+        total = emit(OUT / file, namespace, words, circuits, reorder)
         sys.stderr.write(f"{file}: {total} gates, {total / 8:.2f} a box\n")
 
 
