@@ -13,10 +13,11 @@ function is wanted only on a care set (the inputs that still matter below the sp
 agrees with it there serves.  For a wanted function it tries, in turn: a gate already in the pool; one new gate over
 two pool gates (or, for the three-input set, any function of three); two new gates (two-input set: one pool gate
 combined with a new gate over the pool); and else a split on an input x into the halves x = 0 and x = 1, each
-half searched recursively on its own care set and joined by a multiplexer (two-input set: a ^ (b & x) or
-a ^ (b & ~x), or a single and / and-not / or where one half is constant; three-input set: one bit-select gate).
-The inputs are split in a fixed order; every order of the six inputs and a few orders of the four outputs are
-tried, and the circuit with the fewest gates is kept.  Everything is enumerated in a fixed order, so a run is
+half searched recursively on its own care set and joined by a multiplexer (two-input set: a ^ (b & x), a found
+on x = 0 and b then on x = 1, or a single and / and-not / or where one half is constant; three-input set: one
+bit-select gate).  The inputs are split in a fixed order per run; the runs try every choice of the first two
+inputs and two orders of the four outputs, and the circuit with the fewest gates is kept.  The gates are then
+written depth first, each output XORed out as soon as it is complete, so that few values are live at once.  Everything is enumerated in a fixed order, so a run is
 deterministic.  Every circuit is checked against the S-box table for all 64 inputs before it is written.
 
 Run it again only if the gate sets or the search change; the output is checked in.  It takes some minutes:
