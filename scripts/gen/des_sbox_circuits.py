@@ -16,9 +16,10 @@ combined with a new gate over the pool); and else a split on an input x into the
 half searched recursively on its own care set and joined by a multiplexer (two-input set: a ^ (b & x), a found
 on x = 0 and b then on x = 1, or a single and / and-not / or where one half is constant; three-input set: one
 bit-select gate).  The inputs are split in a fixed order per run; the runs try every choice of the first two
-inputs and two orders of the four outputs, and the circuit with the fewest gates is kept.  The gates are then
-written depth first, each output XORed out as soon as it is complete, so that few values are live at once.  Everything is enumerated in a fixed order, so a run is
-deterministic.  Every circuit is checked against the S-box table for all 64 inputs before it is written.
+inputs with two orders of the four outputs, then the three best split orders with every order of the outputs,
+and the circuit with the fewest gates is kept.  The gates are then written depth first, each output XORed out
+as soon as it is complete, so that few values are live at once.  Everything is enumerated in a fixed order, so a
+run is deterministic.  Every circuit is checked against the S-box table for all 64 inputs before it is written.
 
 Run it again only if the gate sets or the search change; the output is checked in.  It takes some minutes:
   nice -n 10 python3 scripts/gen/des_sbox_circuits.py
@@ -246,23 +247,43 @@ class Search:
         return kept[::-1]
 
 
-# The split orders tried: every choice of the first two inputs, the others after them in their own order (the first
-# splits decide most of the circuit; trying all 720 orders costs ten times as long for a gate or two).
+# The split orders tried first: every choice of the first two inputs, the others after them in their own order (the
+# first splits decide most of the circuit; all 720 orders cost ten times as long for a gate or two), each with two
+# orders of the outputs.  Then the three best split orders again with every order of the four outputs.
 INPUT_ORDERS = [o for o in itertools.permutations(range(6)) if list(o[2:]) == sorted(o[2:])]
 OUTPUT_ORDERS = [(0, 1, 2, 3), (3, 2, 1, 0)]
+BEST_ORDERS_AGAIN = 3
+
+
+def build(box, ternary, order, output_order):
+    targets = outputs(box)
+    s = Search(ternary, order)
+    roots = [None] * 4
+    for i in output_order:
+        roots[i] = s.solve(targets[i], FULL)
+    return s.live(roots), roots
 
 
 def search(box, ternary):
-    targets = outputs(box)
+    # Candidates are compared by gate count, then by the order in which they were tried: deterministic.
     best = None
+    ranked = []
     for order in INPUT_ORDERS:
         for output_order in OUTPUT_ORDERS:
-            s = Search(ternary, order)
-            roots = [None] * 4
-            for i in output_order:
-                roots[i] = s.solve(targets[i], FULL)
-            gates = s.live(roots)
+            gates, roots = build(box, ternary, order, output_order)
+            ranked.append((len(gates), len(ranked), order))
             if best is None or len(gates) < len(best[0]):
+                best = (gates, roots)
+    again = []
+    for _, _, order in sorted(ranked):
+        if order not in again:
+            again.append(order)
+        if len(again) == BEST_ORDERS_AGAIN:
+            break
+    for order in again:
+        for output_order in itertools.permutations(range(4)):
+            gates, roots = build(box, ternary, order, output_order)
+            if len(gates) < len(best[0]):
                 best = (gates, roots)
     return best
 

@@ -105,54 +105,52 @@ inline void s2(const V &a1, const V &a2, const V &a3, const V &a4, const V &a5, 
     o4 = o4 ^ t37;
 }
 
-// S3: 40 gates.
+// S3: 38 gates.
 template <typename V>
 inline void s3(const V &a1, const V &a2, const V &a3, const V &a4, const V &a5, const V &a6, V &o1, V &o2, V &o3,
                V &o4) noexcept {
-    const V t0 = ternary<0x6B>(a4, a5, a6);
-    const V t1 = ternary<0x9C>(a4, a5, a6);
-    const V t2 = ternary<0xCA>(a3, t0, t1);
-    const V t3 = ternary<0x90>(a4, a5, a6);
-    const V t4 = ternary<0xD3>(a4, a5, a6);
-    const V t5 = ternary<0xCA>(a3, t3, t4);
-    const V t6 = ternary<0xCA>(a2, t2, t5);
-    const V t7 = ternary<0x2D>(a4, a5, a6);
-    const V t8 = ternary<0x69>(a4, a5, a6);
-    const V t9 = ternary<0xCA>(a3, t7, t8);
-    const V t10 = ternary<0x60>(a1, a3, t8);
-    const V t11 = ternary<0xCA>(a2, t10, t9);
-    const V t12 = ternary<0xCA>(a1, t11, t6);
+    const V t0 = ternary<0xD9>(a3, a5, a6);
+    const V t1 = ternary<0x10>(a1, a2, t0);
+    const V t2 = ternary<0x9D>(a3, a5, a6);
+    const V t3 = ternary<0xCA>(a1, t1, t2);
+    const V t4 = ternary<0x01>(a1, a3, a5);
+    const V t5 = ternary<0xCA>(a1, t0, t4);
+    const V t6 = ternary<0xCA>(a4, t3, t5);
+    const V t7 = ternary<0x69>(a3, a5, a6);
+    const V t8 = ternary<0xBC>(a3, a5, a6);
+    const V t9 = ternary<0xCA>(a1, t7, t8);
+    const V t10 = ternary<0x48>(a1, a2, t7);
+    const V t11 = ternary<0xCA>(a4, t10, t9);
+    const V t12 = ternary<0xCA>(a2, t11, t6);
     o1 = o1 ^ t12;
-    const V t13 = ternary<0x0D>(a1, a4, t0);
-    const V t14 = ternary<0x09>(a1, t7, t13);
-    const V t15 = ternary<0xCA>(a3, t14, t13);
-    const V t16 = ternary<0xA9>(a5, t2, t8);
-    const V t17 = ternary<0xCA>(a2, t15, t16);
-    const V t18 = ternary<0x45>(a6, t10, t16);
-    const V t19 = ternary<0x95>(a4, a6, t18);
-    const V t20 = ternary<0xCA>(a2, t19, t18);
-    const V t21 = ternary<0xCA>(a1, t20, t17);
-    o2 = o2 ^ t21;
-    const V t22 = ternary<0x04>(a1, t4, t18);
-    const V t23 = ternary<0x39>(a4, a5, a6);
-    const V t24 = ternary<0xCA>(a3, t23, t22);
-    const V t25 = ternary<0x01>(a1, t3, t14);
-    const V t26 = ternary<0x07>(a1, a5, t0);
-    const V t27 = ternary<0xCA>(a3, t26, t25);
-    const V t28 = ternary<0xCA>(a2, t24, t27);
-    const V t29 = ternary<0x64>(t10, t18, t23);
-    const V t30 = ternary<0x7A>(a4, a5, t10);
-    const V t31 = ternary<0xCA>(a2, t30, t29);
-    const V t32 = ternary<0xCA>(a1, t31, t28);
-    o3 = o3 ^ t32;
-    const V t33 = ternary<0x93>(a5, t7, t27);
-    const V t34 = ternary<0x04>(a1, a2, t33);
-    const V t35 = ternary<0xCA>(a2, t34, t33);
-    const V t36 = ternary<0x4E>(a4, t2, t23);
-    const V t37 = ternary<0x90>(a1, a3, t1);
-    const V t38 = ternary<0xCA>(a2, t36, t37);
-    const V t39 = ternary<0xCA>(a1, t38, t35);
-    o4 = o4 ^ t39;
+    const V t13 = ternary<0x49>(a5, t9, t10);
+    const V t14 = ternary<0x59>(t0, t3, t13);
+    const V t15 = ternary<0x69>(a1, t0, t8);
+    const V t16 = ternary<0xCA>(a4, t14, t15);
+    const V t17 = ternary<0x11>(a1, t4, t15);
+    const V t18 = ternary<0x97>(a1, a3, t0);
+    const V t19 = ternary<0xCA>(a4, t18, t17);
+    const V t20 = ternary<0xCA>(a2, t19, t16);
+    o2 = o2 ^ t20;
+    const V t21 = ternary<0x8D>(t5, t7, t13);
+    const V t22 = ternary<0xD0>(t8, t14, t21);
+    const V t23 = ternary<0xCA>(a4, t22, t21);
+    const V t24 = ternary<0x06>(a1, t4, t7);
+    const V t25 = ternary<0x90>(a1, a3, a5);
+    const V t26 = ternary<0xCA>(a1, t25, t24);
+    const V t27 = ternary<0x96>(a3, t26, t13);
+    const V t28 = ternary<0xC2>(a1, t7, t15);
+    const V t29 = ternary<0xCA>(a4, t27, t28);
+    const V t30 = ternary<0xCA>(a2, t29, t23);
+    o3 = o3 ^ t30;
+    const V t31 = ternary<0xD4>(a1, t2, t26);
+    const V t32 = ternary<0xCA>(a4, t13, t31);
+    const V t33 = ternary<0x09>(a1, a5, t24);
+    const V t34 = ternary<0x10>(a1, a2, t7);
+    const V t35 = ternary<0xCA>(a1, t34, t33);
+    const V t36 = ternary<0xCA>(a4, t35, t26);
+    const V t37 = ternary<0xCA>(a2, t32, t36);
+    o4 = o4 ^ t37;
 }
 
 // S4: 26 gates.
@@ -191,54 +189,52 @@ inline void s4(const V &a1, const V &a2, const V &a3, const V &a4, const V &a5, 
     o4 = o4 ^ t25;
 }
 
-// S5: 40 gates.
+// S5: 38 gates.
 template <typename V>
 inline void s5(const V &a1, const V &a2, const V &a3, const V &a4, const V &a5, const V &a6, V &o1, V &o2, V &o3,
                V &o4) noexcept {
-    const V t0 = ternary<0xC2>(a3, a4, a6);
-    const V t1 = ternary<0xD9>(a3, a4, a6);
-    const V t2 = ternary<0x06>(a1, t0, t1);
-    const V t3 = ternary<0xD0>(a1, a3, t1);
-    const V t4 = ternary<0xCA>(a1, t3, t2);
-    const V t5 = ternary<0x4B>(a3, a4, a6);
-    const V t6 = ternary<0x6C>(a3, a4, a6);
-    const V t7 = ternary<0xCA>(a1, t5, t6);
-    const V t8 = ternary<0xCA>(a2, t7, t4);
-    const V t9 = ternary<0x1A>(a3, a4, a6);
-    const V t10 = ternary<0x10>(a1, t0, t9);
-    const V t11 = ternary<0xCA>(a1, t10, t1);
-    const V t12 = ternary<0xCA>(a1, t9, t0);
-    const V t13 = ternary<0xCA>(a2, t11, t12);
-    const V t14 = ternary<0xCA>(a5, t8, t13);
-    o1 = o1 ^ t14;
-    const V t15 = ternary<0x90>(a1, a6, t0);
-    const V t16 = ternary<0x06>(a1, a3, a6);
-    const V t17 = ternary<0xCA>(a1, t15, t16);
-    const V t18 = ternary<0x09>(a1, a4, t16);
-    const V t19 = ternary<0xB8>(a3, a4, a6);
-    const V t20 = ternary<0xCA>(a1, t19, t18);
-    const V t21 = ternary<0x87>(a1, t1, t5);
-    const V t22 = ternary<0x16>(t21, t17, t20);
-    const V t23 = ternary<0xCA>(a2, t22, t20);
-    const V t24 = ternary<0xCA>(a2, t17, t21);
-    const V t25 = ternary<0xCA>(a5, t23, t24);
-    o2 = o2 ^ t25;
-    const V t26 = ternary<0x0D>(t10, t4, t21);
-    const V t27 = ternary<0x3A>(a1, a4, t6);
-    const V t28 = ternary<0xCA>(a2, t27, t26);
-    const V t29 = ternary<0x69>(a6, t5, t27);
-    const V t30 = ternary<0x54>(a1, a4, t29);
-    const V t31 = ternary<0xCA>(a2, t30, t29);
-    const V t32 = ternary<0xCA>(a5, t31, t28);
-    o3 = o3 ^ t32;
-    const V t33 = ternary<0xA9>(a1, a6, t22);
-    const V t34 = ternary<0xC1>(t9, t2, t33);
-    const V t35 = ternary<0x1E>(t11, t20, t34);
-    const V t36 = ternary<0x1B>(a3, t2, t22);
-    const V t37 = ternary<0xCA>(a2, t36, t35);
-    const V t38 = ternary<0xCA>(a2, t34, t33);
-    const V t39 = ternary<0xCA>(a5, t37, t38);
-    o4 = o4 ^ t39;
+    const V t0 = ternary<0x71>(a2, a3, a6);
+    const V t1 = ternary<0x6E>(a2, a3, a6);
+    const V t2 = ternary<0xCA>(a1, t0, t1);
+    const V t3 = ternary<0x69>(a2, a3, a6);
+    const V t4 = ternary<0x50>(a1, a2, t3);
+    const V t5 = ternary<0xCA>(a1, t4, t3);
+    const V t6 = ternary<0x4D>(a2, t2, t5);
+    const V t7 = ternary<0x53>(a6, t5, t6);
+    const V t8 = ternary<0x10>(a1, a3, t3);
+    const V t9 = ternary<0xAC>(a2, a3, a6);
+    const V t10 = ternary<0x0E>(a1, a3, t9);
+    const V t11 = ternary<0xCA>(a1, t8, t10);
+    const V t12 = ternary<0x1B>(t3, t7, t11);
+    const V t13 = ternary<0x20>(a1, a2, a3);
+    const V t14 = ternary<0x76>(a2, a3, a6);
+    const V t15 = ternary<0xCA>(a1, t13, t14);
+    const V t16 = ternary<0xC5>(t5, t15, t10);
+    const V t17 = ternary<0xCA>(a4, t16, t12);
+    const V t18 = ternary<0x95>(a1, a3, t3);
+    const V t19 = ternary<0x19>(a2, a3, a6);
+    const V t20 = ternary<0x1A>(a3, t19, t18);
+    const V t21 = ternary<0xCA>(a4, t11, t20);
+    const V t22 = ternary<0xCA>(a5, t17, t21);
+    o1 = o1 ^ t22;
+    const V t23 = ternary<0xCA>(a4, t5, t2);
+    const V t24 = ternary<0xCA>(a1, t9, t19);
+    const V t25 = ternary<0xCA>(a4, t18, t24);
+    const V t26 = ternary<0xCA>(a5, t25, t23);
+    o2 = o2 ^ t26;
+    const V t27 = ternary<0x95>(t0, t5, t19);
+    const V t28 = ternary<0xCA>(a4, t15, t27);
+    const V t29 = ternary<0xCA>(a4, t7, t6);
+    const V t30 = ternary<0xCA>(a5, t29, t28);
+    o3 = o3 ^ t30;
+    const V t31 = ternary<0x6A>(a3, t19, t11);
+    const V t32 = ternary<0x5C>(t1, t18, t31);
+    const V t33 = ternary<0x97>(t15, t7, t32);
+    const V t34 = ternary<0xCA>(a4, t33, t32);
+    const V t35 = ternary<0x65>(a3, a6, t12);
+    const V t36 = ternary<0xCA>(a4, t35, t31);
+    const V t37 = ternary<0xCA>(a5, t34, t36);
+    o4 = o4 ^ t37;
 }
 
 // S6: 35 gates.
