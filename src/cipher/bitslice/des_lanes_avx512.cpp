@@ -1,5 +1,5 @@
-// The bitsliced engine on 512-bit AVX-512 vectors: 512 blocks a batch.  Chosen only when the processor has
-// AVX-512 F.
+// The bitsliced engine on 512-bit AVX-512 vectors: 512 blocks a batch, its S-boxes the three-input circuits (one
+// vpternlog a gate).  Chosen only when the processor has AVX-512 F.
 #include "cipher/bitslice/des_lanes.h"
 
 #if BRODIX1D_DES_AVX512
