@@ -2,6 +2,10 @@
 // key) beside OpenSSL's DES on the same buffers, OpenSSL also scheduling the key on every call.  After the runs a
 // summary gives each pair's ratio, OpenSSL's time over the module's (above 1: the module is faster), and the forms
 // in use.  BRODIX1D_CPU_OFF=avx512 in the environment measures the forms of processors without AVX-512.
+//
+// The rows lib_previous run the same bulk work through a second copy of the batch forms built with the earlier
+// S-box circuits (bench/CMakeLists.txt), in the form that the module would choose, so that one run compares the
+// circuit sets on this processor class.
 #define OPENSSL_SUPPRESS_DEPRECATED
 #include <benchmark/benchmark.h>
 #include <openssl/des.h>
@@ -19,6 +23,24 @@
 #include "cipher/chain/des_chain.h"
 #include "host/module_entry.h"
 #include "platform/cpu_features.h"
+
+// The batch forms with the earlier circuits (des_previous_forms in bench/CMakeLists.txt).
+namespace brodix1d::des_form_previous {
+void ecb_portable(const unsigned char *key, bool encrypt, unsigned char *p, std::size_t n) noexcept;
+void cbc_decrypt_portable(const unsigned char *key, unsigned char *iv, unsigned char *p, std::size_t n) noexcept;
+#if BRODIX1D_DES_SSE2
+void ecb_sse2(const unsigned char *key, bool encrypt, unsigned char *p, std::size_t n) noexcept;
+void cbc_decrypt_sse2(const unsigned char *key, unsigned char *iv, unsigned char *p, std::size_t n) noexcept;
+#endif
+#if BRODIX1D_DES_AVX2
+void ecb_avx2(const unsigned char *key, bool encrypt, unsigned char *p, std::size_t n) noexcept;
+void cbc_decrypt_avx2(const unsigned char *key, unsigned char *iv, unsigned char *p, std::size_t n) noexcept;
+#endif
+#if BRODIX1D_DES_AVX512
+void ecb_avx512(const unsigned char *key, bool encrypt, unsigned char *p, std::size_t n) noexcept;
+void cbc_decrypt_avx512(const unsigned char *key, unsigned char *iv, unsigned char *p, std::size_t n) noexcept;
+#endif
+}  // namespace brodix1d::des_form_previous
 
 namespace {
 
@@ -74,6 +96,48 @@ void openssl(benchmark::State &state, std::int32_t mode, std::int32_t direction)
                 auto *block = reinterpret_cast<DES_cblock *>(buf.data() + i);
                 DES_ecb_encrypt(block, block, &ks, enc);
             }
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
+// The earlier circuits' batch form of the class that the module chooses: ECB and CBC decryption.
+struct previous_form {
+    void (*ecb)(const unsigned char *, bool, unsigned char *, std::size_t) noexcept;
+    void (*cbc_decrypt)(const unsigned char *, unsigned char *, unsigned char *, std::size_t) noexcept;
+};
+previous_form previous_for_best() {
+    namespace f = brodix1d::des_form_previous;
+    switch (brodix1d::des_lanes_best()) {
+#if BRODIX1D_DES_AVX512
+        case brodix1d::des_lanes::avx512:
+            return {f::ecb_avx512, f::cbc_decrypt_avx512};
+#endif
+#if BRODIX1D_DES_AVX2
+        case brodix1d::des_lanes::avx2:
+            return {f::ecb_avx2, f::cbc_decrypt_avx2};
+#endif
+#if BRODIX1D_DES_SSE2
+        case brodix1d::des_lanes::sse2:
+            return {f::ecb_sse2, f::cbc_decrypt_sse2};
+#endif
+        default:
+            return {f::ecb_portable, f::cbc_decrypt_portable};
+    }
+}
+
+// The bulk work of `module` through the earlier circuits: the whole buffer in one call of the batch form.
+void previous(benchmark::State &state, std::int32_t mode, std::int32_t direction) {
+    auto buf = make_buffer(state.range(0));
+    const previous_form form = previous_for_best();
+    for (auto _ : state) {
+        if (mode == BRODIX1D_DES_MODE_CBC) {
+            unsigned char iv[8];
+            std::memcpy(iv, kIv, 8);
+            form.cbc_decrypt(kKey, iv, buf.data(), buf.size() / 8);
+        } else {
+            form.ecb(kKey, direction == BRODIX1D_DES_ENCRYPT, buf.data(), buf.size() / 8);
         }
         benchmark::ClobberMemory();
     }
@@ -141,6 +205,11 @@ void register_all() {
         for (const std::int64_t size : kSizes) {
             benchmark::RegisterBenchmark((base + "/lib").c_str(), module, w.mode, w.direction)->Arg(size);
             benchmark::RegisterBenchmark((base + "/openssl").c_str(), openssl, w.mode, w.direction)->Arg(size);
+            // CBC encryption is a chain, not a batch: no circuit of the batch forms is in it.
+            const bool batched = !(w.mode == BRODIX1D_DES_MODE_CBC && w.direction == BRODIX1D_DES_ENCRYPT);
+            if (batched && size >= 4096)
+                benchmark::RegisterBenchmark((base + "/lib_previous").c_str(), previous, w.mode, w.direction)
+                    ->Arg(size);
         }
     }
     const std::pair<const char *, brodix1d::des_lanes> forms[] = {
@@ -177,7 +246,8 @@ public:
         ConsoleReporter::Finalize();
         std::printf("\nCBC encryption chain form: %s; AVX-512 %s\n", chain_name(brodix1d::des_chain_best()),
                     brodix1d::platform::cpu_has(brodix1d::platform::cpu_avx512_all) ? "on" : "off");
-        std::printf("%-14s %8s %16s %16s %8s\n", "work", "bytes", "lib MiB/s", "OpenSSL MiB/s", "ratio");
+        std::printf("%-14s %8s %16s %16s %8s %16s\n", "work", "bytes", "lib MiB/s", "OpenSSL MiB/s", "ratio",
+                    "previous ratio");
         for (const work &w : kWork) {
             for (const std::int64_t bytes : kSizes) {
                 const std::string size = std::to_string(bytes);
@@ -185,8 +255,12 @@ public:
                 const auto c = speed_.find(base + "/lib/" + size);
                 const auto o = speed_.find(base + "/openssl/" + size);
                 if (c == speed_.end() || o == speed_.end()) continue;
-                std::printf("%-14s %8s %16.1f %16.1f %8.2f\n", w.name, size.c_str(), c->second / 1048576.0,
+                std::printf("%-14s %8s %16.1f %16.1f %8.2f", w.name, size.c_str(), c->second / 1048576.0,
                             o->second / 1048576.0, c->second / o->second);
+                // The same work through the earlier circuits, against the same OpenSSL run.
+                const auto p = speed_.find(base + "/lib_previous/" + size);
+                if (p != speed_.end()) std::printf(" %16.2f", p->second / o->second);
+                std::printf("\n");
             }
         }
     }

@@ -1,10 +1,10 @@
 // Every DES path under memcheck with key, IV and data undefined: memcheck reports every conditional jump and every
 // memory address that depends on them, and the test command fails on a report.  Each form that the processor (as
 // Valgrind presents it: no AVX-512) offers is forced in turn: the bitsliced engine's lane forms (the AVX-512 ones,
-// 512, 256 and 128 bits, run the same circuit template), the short-run path's AVX2 form (its AVX-512 form uses the
-// same round constants and key-bit selection with other instructions), and the CBC encryption chain's scalar, BMI2
-// and AVX2 forms (its AVX-512 form, again, the same constants with multishifts).  The key schedule and the
-// single-block path are checked on their own.
+// 512, 256 and 128 bits, run the three-input circuits, checked on their own on plain words), the short-run path's AVX2
+// form (its AVX-512 form uses the same round constants and key-bit selection with other instructions), and the CBC
+// encryption chain's scalar, BMI2 and AVX2 forms (its AVX-512 form, again, the same constants with multishifts).  The
+// key schedule and the single-block path are checked on their own.
 #include <gtest/gtest.h>
 #include <valgrind/memcheck.h>
 
@@ -14,6 +14,8 @@
 
 #include "brodix1d.h"
 #include "cipher/bitslice/des_lanes.h"
+#include "cipher/bitslice/des_sbox_circuits.h"
+#include "cipher/bitslice/des_sbox_circuits_ternary.h"
 #include "cipher/chain/des_chain.h"
 #include "cipher/des_command.h"
 #include "cipher/des_engine.h"
@@ -136,6 +138,50 @@ TEST(DesScheduleConstantTime, RoundKeysAndSingleBlockHaveNoBranchOrIndexByKeyOrD
     EXPECT_EQ(std::memcmp(block, cipher, 8), 0);
     VALGRIND_MAKE_MEM_DEFINED(req.subkeys, sizeof req.subkeys);
     EXPECT_EQ(req.subkeys[0][0], 0x060B3F01u);
+}
+
+// Both S-box circuit sets on 64-bit words with every input undefined: the three-input set runs only in the
+// AVX-512 forms, which Valgrind cannot run, so its circuits are checked here on words, the three-input gate
+// computed from its truth table (a constant) with plain logic.
+struct word {
+    std::uint64_t v;
+};
+inline word operator&(word a, word b) { return {a.v & b.v}; }
+inline word operator|(word a, word b) { return {a.v | b.v}; }
+inline word operator^(word a, word b) { return {a.v ^ b.v}; }
+inline word operator~(word a) { return {~a.v}; }
+inline word andn(word a, word b) { return {a.v & ~b.v}; }
+template <int F>
+inline word ternary(word a, word b, word c) {
+    std::uint64_t r = 0;
+    for (unsigned k = 0; k < 8; ++k)
+        if ((F >> k) & 1) r |= ((k & 4) ? a.v : ~a.v) & ((k & 2) ? b.v : ~b.v) & ((k & 1) ? c.v : ~c.v);
+    return {r};
+}
+
+template <typename Box>
+std::uint64_t run_box(Box box, const word (&in)[6]) {
+    word o[4] = {{0}, {0}, {0}, {0}};
+    box(in[0], in[1], in[2], in[3], in[4], in[5], o[0], o[1], o[2], o[3]);
+    return o[0].v ^ (o[1].v << 1) ^ (o[2].v << 2) ^ (o[3].v << 3);
+}
+
+TEST(DesCircuitConstantTime, BothCircuitSetsHaveNoBranchOrIndexByTheirInputs) {
+    word in[6];
+    for (unsigned i = 0; i < 6; ++i) in[i].v = 0x0123456789ABCDEFull * (i + 3);
+    VALGRIND_MAKE_MEM_UNDEFINED(in, sizeof in);
+    std::uint64_t mix[2] = {0, 0};
+    mix[0] ^= run_box(des_circuit::s1<word>, in) ^ run_box(des_circuit::s2<word>, in) ^
+              run_box(des_circuit::s3<word>, in) ^ run_box(des_circuit::s4<word>, in) ^
+              run_box(des_circuit::s5<word>, in) ^ run_box(des_circuit::s6<word>, in) ^
+              run_box(des_circuit::s7<word>, in) ^ run_box(des_circuit::s8<word>, in);
+    mix[1] ^= run_box(des_circuit_ternary::s1<word>, in) ^ run_box(des_circuit_ternary::s2<word>, in) ^
+              run_box(des_circuit_ternary::s3<word>, in) ^ run_box(des_circuit_ternary::s4<word>, in) ^
+              run_box(des_circuit_ternary::s5<word>, in) ^ run_box(des_circuit_ternary::s6<word>, in) ^
+              run_box(des_circuit_ternary::s7<word>, in) ^ run_box(des_circuit_ternary::s8<word>, in);
+    // Public again from here: both sets compute the same functions.
+    VALGRIND_MAKE_MEM_DEFINED(mix, sizeof mix);
+    EXPECT_EQ(mix[0], mix[1]);
 }
 
 }  // namespace

@@ -8,13 +8,21 @@
 // and inside their target region; everything here has internal linkage, so no form's code is shared with another.
 //
 // A lane type V provides &, |, ^, ~, andn(a, b) = a & ~b, V::all(uint64) (the word in every 64-bit element),
-// shr<n>/shl<n> (shifts within each 64-bit element), load(p)/store(p, v) of sizeof(V) unaligned bytes.
+// shr<n>/shl<n> (shifts within each 64-bit element), load(p)/store(p, v) of sizeof(V) unaligned bytes, and
+// V::ternary_gates: whether it also has ternary<f>(a, b, c), one instruction for any function f of three inputs
+// (bit a << 2 | b << 1 | c of f).  The S-box circuits are chosen by that at compile time: the three-input set where
+// the lane has the gate, else the two-input set.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 #include "cipher/bitslice/des_sbox_circuits.h"
+#include "cipher/bitslice/des_sbox_circuits_ternary.h"
+// The earlier circuits, compiled in only by the benchmark's second copy of the forms, which compares them.
+#if defined(BRODIX1D_DES_PREVIOUS_CIRCUITS) && BRODIX1D_DES_PREVIOUS_CIRCUITS
+#include "cipher/bitslice/des_sbox_circuits_previous.h"
+#endif
 #include "cipher/secure_wipe.h"
 
 namespace brodix1d {
@@ -156,6 +164,30 @@ inline void transpose(V *a) noexcept {
     transpose_stage<V, 1, l1, Need>(a);
 }
 
+// S-box B + 1 through the circuit set of the lane's gate kind.
+#define DES_SBOX_CALL(ns)                                                                   \
+    if constexpr (B == 0) ns::s1(in[0], in[1], in[2], in[3], in[4], in[5], o1, o2, o3, o4); \
+    if constexpr (B == 1) ns::s2(in[0], in[1], in[2], in[3], in[4], in[5], o1, o2, o3, o4); \
+    if constexpr (B == 2) ns::s3(in[0], in[1], in[2], in[3], in[4], in[5], o1, o2, o3, o4); \
+    if constexpr (B == 3) ns::s4(in[0], in[1], in[2], in[3], in[4], in[5], o1, o2, o3, o4); \
+    if constexpr (B == 4) ns::s5(in[0], in[1], in[2], in[3], in[4], in[5], o1, o2, o3, o4); \
+    if constexpr (B == 5) ns::s6(in[0], in[1], in[2], in[3], in[4], in[5], o1, o2, o3, o4); \
+    if constexpr (B == 6) ns::s7(in[0], in[1], in[2], in[3], in[4], in[5], o1, o2, o3, o4); \
+    if constexpr (B == 7) ns::s8(in[0], in[1], in[2], in[3], in[4], in[5], o1, o2, o3, o4);
+template <typename V, unsigned B>
+inline void sbox(const V *in, V &o1, V &o2, V &o3, V &o4) noexcept {
+#if defined(BRODIX1D_DES_PREVIOUS_CIRCUITS) && BRODIX1D_DES_PREVIOUS_CIRCUITS
+    DES_SBOX_CALL(des_circuit_previous)
+#else
+    if constexpr (V::ternary_gates) {
+        DES_SBOX_CALL(des_circuit_ternary)
+    } else {
+        DES_SBOX_CALL(des_circuit)
+    }
+#endif
+}
+#undef DES_SBOX_CALL
+
 // One S-box of the round function: its six inputs E(R) ^ K, its four outputs XORed into L through P.
 template <typename V, unsigned B>
 inline void sbox_step(const V *r, const unsigned char *k, const std::uint16_t *key_at, V *l) noexcept {
@@ -172,14 +204,7 @@ inline void sbox_step(const V *r, const unsigned char *k, const std::uint16_t *k
     V &o2 = l[p_inverse.at[4 * B + 1]];
     V &o3 = l[p_inverse.at[4 * B + 2]];
     V &o4 = l[p_inverse.at[4 * B + 3]];
-    if constexpr (B == 0) des_circuit::s1(in[0], in[1], in[2], in[3], in[4], in[5], o1, o2, o3, o4);
-    if constexpr (B == 1) des_circuit::s2(in[0], in[1], in[2], in[3], in[4], in[5], o1, o2, o3, o4);
-    if constexpr (B == 2) des_circuit::s3(in[0], in[1], in[2], in[3], in[4], in[5], o1, o2, o3, o4);
-    if constexpr (B == 3) des_circuit::s4(in[0], in[1], in[2], in[3], in[4], in[5], o1, o2, o3, o4);
-    if constexpr (B == 4) des_circuit::s5(in[0], in[1], in[2], in[3], in[4], in[5], o1, o2, o3, o4);
-    if constexpr (B == 5) des_circuit::s6(in[0], in[1], in[2], in[3], in[4], in[5], o1, o2, o3, o4);
-    if constexpr (B == 6) des_circuit::s7(in[0], in[1], in[2], in[3], in[4], in[5], o1, o2, o3, o4);
-    if constexpr (B == 7) des_circuit::s8(in[0], in[1], in[2], in[3], in[4], in[5], o1, o2, o3, o4);
+    sbox<V, B>(in, o1, o2, o3, o4);
 }
 
 // L ^= f(R, K_r).

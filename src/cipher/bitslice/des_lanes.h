@@ -80,8 +80,12 @@ void des_lanes_ecb(const unsigned char *key, bool encrypt, unsigned char *p, std
 // CBC decryption over n blocks at p in place, chained from iv; iv ends as the last ciphertext block.
 void des_lanes_cbc_decrypt(const unsigned char *key, unsigned char *iv, unsigned char *p, std::size_t n) noexcept;
 
-// The forms one by one, for the dispatcher: those that this build has.
-namespace des_form {
+// The forms one by one, for the dispatcher: those that this build has.  The benchmark compiles the batch forms
+// a second time under another namespace name, with the earlier S-box circuits, to compare the two.
+#ifndef BRODIX1D_DES_FORM_NAMESPACE
+#define BRODIX1D_DES_FORM_NAMESPACE des_form
+#endif
+namespace BRODIX1D_DES_FORM_NAMESPACE {
 void ecb_portable(const unsigned char *key, bool encrypt, unsigned char *p, std::size_t n) noexcept;
 void cbc_decrypt_portable(const unsigned char *key, unsigned char *iv, unsigned char *p, std::size_t n) noexcept;
 void ecb_scalar_short(const unsigned char *key, bool encrypt, unsigned char *p, std::size_t n) noexcept;
@@ -110,6 +114,6 @@ void cbc_decrypt_avx512_256(const unsigned char *key, unsigned char *iv, unsigne
 void ecb_avx512_short(const unsigned char *key, bool encrypt, unsigned char *p, std::size_t n) noexcept;
 void cbc_decrypt_avx512_short(const unsigned char *key, unsigned char *iv, unsigned char *p, std::size_t n) noexcept;
 #endif
-}  // namespace des_form
+}  // namespace BRODIX1D_DES_FORM_NAMESPACE
 
 }  // namespace brodix1d

@@ -1,5 +1,5 @@
-// The bitsliced engine on 256-bit vectors with AVX-512 VL: 256 blocks a batch, for short runs.  The same
-// circuit as every form, compiled with three-input logic (vpternlog) and 32 vector registers, so a batch costs
+// The bitsliced engine on 256-bit vectors with AVX-512 VL: 256 blocks a batch, for short runs.  The
+// three-input S-box circuits (one vpternlog a gate) as in the 512-bit form, and 32 vector registers, so a batch costs
 // fewer instructions than the SSE2/AVX2 form of the same width and less than a 512-bit batch.  Chosen only when
 // the processor has AVX-512 F and VL.
 #include "cipher/bitslice/des_lanes.h"
@@ -12,5 +12,6 @@
 #define DES_P _mm256
 #define DES_SI si256
 #define DES_SET1 _mm256_set1_epi64x
+#define DES_TERNARY _mm256_ternarylogic_epi64
 #include "cipher/bitslice/des_lanes_x86.h"
 #endif

@@ -8,6 +8,7 @@ namespace brodix1d {
 namespace {
 
 struct lane64 {
+    static constexpr bool ternary_gates = false;
     std::uint64_t v;
     static lane64 all(std::uint64_t w) noexcept { return {w}; }
 };
@@ -39,7 +40,7 @@ inline void store(unsigned char *p, lane64 a) noexcept {
 
 #include "cipher/bitslice/des_bitslice.h"
 
-namespace brodix1d::des_form {
+namespace brodix1d::BRODIX1D_DES_FORM_NAMESPACE {
 
 void ecb_portable(const unsigned char *key, bool encrypt, unsigned char *p, std::size_t n) noexcept {
     bitslice::ecb<lane64>(key, encrypt, p, n);
@@ -49,4 +50,4 @@ void cbc_decrypt_portable(const unsigned char *key, unsigned char *iv, unsigned 
     bitslice::cbc_decrypt<lane64>(key, iv, p, n);
 }
 
-}  // namespace brodix1d::des_form
+}  // namespace brodix1d::BRODIX1D_DES_FORM_NAMESPACE

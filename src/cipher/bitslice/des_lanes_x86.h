@@ -2,7 +2,8 @@
 // including file: DES_FORM (the form's name in des_form: sse2, avx2, avx512), DES_TARGET (the instruction set
 // to compile for, a string; none for SSE2 on x86-64, where every processor has it), DES_LANE (the lane type's name),
 // DES_VEC (the intrinsic type), DES_P (the intrinsic prefix: _mm, _mm256, _mm512), DES_SI (the suffix of
-// whole-register operations: si128, si256, si512), DES_SET1 (the broadcast of a 64-bit word).
+// whole-register operations: si128, si256, si512), DES_SET1 (the broadcast of a 64-bit word), and DES_TERNARY (the
+// three-input logic intrinsic, where the form has one: its S-boxes then run as three-input circuits).
 #include <immintrin.h>
 
 #include <cstddef>
@@ -36,6 +37,11 @@ namespace brodix1d {
 namespace {
 
 struct DES_LANE {
+#ifdef DES_TERNARY
+    static constexpr bool ternary_gates = true;
+#else
+    static constexpr bool ternary_gates = false;
+#endif
     DES_VEC v;
     static DES_LANE all(std::uint64_t w) noexcept { return {DES_SET1(static_cast<long long>(w))}; }
 };
@@ -45,6 +51,13 @@ inline DES_LANE operator^(DES_LANE a, DES_LANE b) noexcept { return {DES_SI_OP(_
 inline DES_LANE operator~(DES_LANE a) noexcept { return {DES_SI_OP(_xor_)(a.v, DES_SET1(-1))}; }
 // a & ~b
 inline DES_LANE andn(DES_LANE a, DES_LANE b) noexcept { return {DES_SI_OP(_andnot_)(b.v, a.v)}; }
+#ifdef DES_TERNARY
+// Any function F of three inputs: bit a << 2 | b << 1 | c of F, in one instruction.
+template <int F>
+inline DES_LANE ternary(DES_LANE a, DES_LANE b, DES_LANE c) noexcept {
+    return {DES_TERNARY(a.v, b.v, c.v, F)};
+}
+#endif
 template <unsigned N>
 inline DES_LANE shr(DES_LANE a) noexcept {
     return {DES_OP(_srli_epi64)(a.v, N)};
@@ -64,7 +77,7 @@ inline void store(unsigned char *p, DES_LANE a) noexcept { DES_SI_OP(_storeu_)(r
 
 #include "cipher/bitslice/des_bitslice.h"
 
-namespace brodix1d::des_form {
+namespace brodix1d::BRODIX1D_DES_FORM_NAMESPACE {
 
 void DES_CAT(ecb_, DES_FORM)(const unsigned char *key, bool encrypt, unsigned char *p, std::size_t n) noexcept {
     bitslice::ecb<DES_LANE>(key, encrypt, p, n);
@@ -75,7 +88,7 @@ void DES_CAT(cbc_decrypt_, DES_FORM)(const unsigned char *key, unsigned char *iv
     bitslice::cbc_decrypt<DES_LANE>(key, iv, p, n);
 }
 
-}  // namespace brodix1d::des_form
+}  // namespace brodix1d::BRODIX1D_DES_FORM_NAMESPACE
 
 #ifdef DES_TARGET
 #if defined(__clang__)
