@@ -100,6 +100,9 @@ std::string with_reason(const std::string &what, const std::string &folder, bool
     return what;
 }
 
+// A DIR as a message shows it: an empty one as "", which would otherwise leave a gap in the sentence.
+std::string shown_folder(const std::string &dir) { return dir.empty() ? std::string("\"\"") : dir; }
+
 // Names tried before giving up when other processes keep taking them first.
 constexpr int create_attempts = 100;
 
@@ -133,7 +136,7 @@ std::string temp_name(session &s, const std::optional<std::string> &dir, bool fu
     }
     if (rc != 0) {
         // The module records where it failed; the system's reason comes from a look at the folder.
-        if (dir) s.fail(with_reason("cannot make a temporary name in " + *dir, host_path(*dir), full));
+        if (dir) s.fail(with_reason("cannot make a temporary name in " + shown_folder(*dir), host_path(*dir), full));
         const auto variable = temp_folder_variable();
         s.fail(variable ? with_reason("cannot make a temporary name in \"" + variable->value + "\" (named by " +
                                           variable->name + ")",
