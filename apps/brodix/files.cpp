@@ -1,4 +1,5 @@
-// The portable part of files.h; scratch files and replaced output are in files_posix.cpp and files_win32.cpp.
+// The portable part of files.h: input, standard output, and the write path of scratch files and replaced output
+// (write, flush to the disk, commit); how they are created and replaced is in files_posix.cpp and files_win32.cpp.
 #include "files.h"
 
 #include <fcntl.h>
@@ -12,6 +13,7 @@
 
 #include "errors.h"
 #include "file_names.h"
+#include "interrupt_cleanup.h"
 #include "system_names.h"
 
 #if defined(_WIN32)
@@ -31,6 +33,16 @@ char separator() {
     return '\\';
 #else
     return '/';
+#endif
+}
+
+// Flushes a stream and its file's contents to the disk; false with errno set when either fails.
+bool flush_to_disk(std::FILE *f) {
+    if (std::fflush(f) != 0) return false;
+#if defined(_WIN32)
+    return _commit(_fileno(f)) == 0;
+#else
+    return ::fsync(::fileno(f)) == 0;
 #endif
 }
 
@@ -169,6 +181,21 @@ void scratch_file::write(const void *buf, std::size_t n) {
     if (std::fwrite(buf, 1, n, stream_) != n) throw failure("cannot write " + shown_ + ": " + system_reason());
 }
 
+void scratch_file::close() {
+    std::FILE *f = stream_;
+    stream_ = nullptr;
+    bool ok = flush_to_disk(f);
+    std::string reason = ok ? std::string() : system_reason();
+    if (std::fclose(f) != 0 && ok) ok = false, reason = system_reason();
+    if (!ok) throw failure("cannot write " + shown_ + ": " + reason);
+}
+
+void scratch_file::keep() {
+    keep_ = true;
+    forget_scratch(slot_);
+    slot_ = -1;
+}
+
 void copy_stdin_to(scratch_file &file) {
     input_file in("-");
     char buf[65536];
@@ -224,6 +251,15 @@ std::string temp_folder() {
     return folder;
 }
 
+replacing_output::replacing_output(const std::string &target) : shown_(target), target_(target) {
+    if (target == "-") {
+        shown_ = "standard output";
+        stream_ = stdout;
+        return;
+    }
+    open_target(target);
+}
+
 replacing_output::~replacing_output() {
     if (owned_ && stream_ != nullptr) std::fclose(stream_);
 #if !defined(_WIN32)
@@ -239,6 +275,13 @@ void replacing_output::write(const void *buf, std::size_t n) {
     } else if (std::fwrite(buf, 1, n, stream_) != n) {
         throw failure("cannot write " + shown_ + ": " + system_reason());
     }
+}
+
+void replacing_output::commit() {
+    if (file_)
+        commit_file();
+    else
+        commit_stream();
 }
 
 void replacing_output::commit_stream() {

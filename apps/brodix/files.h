@@ -192,12 +192,14 @@ public:
     std::FILE *stream() const { return file_ ? file_->stream() : stream_; }
 
 private:
-    std::string shown_;                   // the name that the user gave
-    std::string target_;                  // the file replaced: a link's target
-    std::unique_ptr<scratch_file> file_;  // null when writing a stream
-    std::FILE *stream_ = nullptr;         // standard output or the target opened in place
-    bool owned_ = false;                  // stream_ is to be closed
-    void commit_stream();                 // commit() of a stream
+    std::string shown_;                           // the name that the user gave
+    std::string target_;                          // the file replaced: a link's target
+    std::unique_ptr<scratch_file> file_;          // null when writing a stream
+    std::FILE *stream_ = nullptr;                 // standard output or the target opened in place
+    bool owned_ = false;                          // stream_ is to be closed
+    void open_target(const std::string &target);  // the constructor's work for a target other than "-"
+    void commit_stream();                         // commit() of a stream
+    void commit_file();                           // commit() of a scratch file: it replaces the target
 #if !defined(_WIN32)
     int folder_ = -1;   // the target's folder, open (owned)
     std::string name_;  // the target's name in it

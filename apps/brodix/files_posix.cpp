@@ -226,12 +226,6 @@ scratch_file::~scratch_file() {
     ::close(folder_);
 }
 
-void scratch_file::keep() {
-    keep_ = true;
-    forget_scratch(slot_);
-    slot_ = -1;
-}
-
 int scratch_file::descriptor() const { return ::fileno(stream_); }
 
 void scratch_file::sync() {
@@ -239,22 +233,7 @@ void scratch_file::sync() {
         throw failure("cannot write " + shown_ + ": " + system_reason());
 }
 
-void scratch_file::close() {
-    std::FILE *f = stream_;
-    stream_ = nullptr;
-    bool ok = std::fflush(f) == 0;
-    std::string reason = ok ? std::string() : system_reason();
-    if (ok && ::fsync(::fileno(f)) != 0) ok = false, reason = system_reason();
-    if (std::fclose(f) != 0 && ok) ok = false, reason = system_reason();
-    if (!ok) throw failure("cannot write " + shown_ + ": " + reason);
-}
-
-replacing_output::replacing_output(const std::string &target) : shown_(target), target_(target) {
-    if (target == "-") {
-        shown_ = "standard output";
-        stream_ = stdout;
-        return;
-    }
+void replacing_output::open_target(const std::string &target) {
     // The entry that the name stands for, its links followed (a link stays a link: the file at the end of its
     // chain is written, and created when it does not exist yet), each looked at once through its open folder.
     folder_entry e = resolve_for_writing(target, shown_);
@@ -395,11 +374,7 @@ void replacing_output::name_new_file() {
     forget_scratch(slot);
 }
 
-void replacing_output::commit() {
-    if (!file_) {
-        commit_stream();
-        return;
-    }
+void replacing_output::commit_file() {
     file_->sync();
     const int fd = file_->descriptor();
     // The target as it is now, looked at through the same folder: still the file that was looked at first (whose

@@ -308,28 +308,7 @@ scratch_file::~scratch_file() {
     forget_scratch(slot_);
 }
 
-void scratch_file::keep() {
-    keep_ = true;
-    forget_scratch(slot_);
-    slot_ = -1;
-}
-
-void scratch_file::close() {
-    std::FILE *f = stream_;
-    stream_ = nullptr;
-    bool ok = std::fflush(f) == 0;
-    std::string reason = ok ? std::string() : system_reason();
-    if (ok && _commit(_fileno(f)) != 0) ok = false, reason = system_reason();
-    if (std::fclose(f) != 0 && ok) ok = false, reason = system_reason();
-    if (!ok) throw failure("cannot write " + shown_ + ": " + reason);
-}
-
-replacing_output::replacing_output(const std::string &target) : shown_(target), target_(target) {
-    if (target == "-") {
-        shown_ = "standard output";
-        stream_ = stdout;
-        return;
-    }
+void replacing_output::open_target(const std::string &target) {
     const std::wstring name = wide(target);
     std::wstring full = full_name(name, shown_);
     DWORD error = 0;
@@ -373,11 +352,7 @@ replacing_output::replacing_output(const std::string &target) : shown_(target), 
     file_ = std::make_unique<scratch_file>(utf8(folder_part(place)), shown_, !replacing);
 }
 
-void replacing_output::commit() {
-    if (!file_) {
-        commit_stream();
-        return;
-    }
+void replacing_output::commit_file() {
     file_->close();
     const std::wstring from = wide(file_->path());
     const std::wstring to = wide(target_);
