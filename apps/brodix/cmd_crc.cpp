@@ -20,6 +20,7 @@
 #include "stdout_check.h"
 #include "system_names.h"
 #include "text_escape.h"
+#include "text_output.h"
 
 #if defined(_WIN32)
 #include <io.h>
@@ -62,7 +63,7 @@ std::optional<std::uint32_t> file_checksum(session &s, const std::string &path, 
         name = module_name(path);
     } catch (const failure &e) {
         flush_stdout();
-        std::fprintf(stderr, "brodix: %s\n", printable(e.what()).c_str());
+        print_text(stderr, "brodix: %s\n", printable(e.what()).c_str());
         return std::nullopt;
     }
     file_crc_args args{};
@@ -74,8 +75,8 @@ std::optional<std::uint32_t> file_checksum(session &s, const std::string &path, 
     const std::string module_words = s.explain("mode " + std::to_string(m.mode));
     const std::string reason = shown == "-" ? system_reason_for_stdin() : system_reason_for(path);
     flush_stdout();
-    std::fprintf(stderr, "brodix: cannot checksum %s: %s (%s)\n", printable(shown).c_str(), reason.c_str(),
-                 printable(module_words).c_str());
+    print_text(stderr, "brodix: cannot checksum %s: %s (%s)\n", printable(shown).c_str(), reason.c_str(),
+               printable(module_words).c_str());
     return std::nullopt;
 }
 
@@ -239,8 +240,8 @@ int check_lists(session &s, const std::vector<std::string> &lists) {
                 ++malformed;
                 ++bad_lines;
                 flush_stdout();
-                std::fprintf(stderr, "brodix: %s line %d is not a line of \"brodix crc\"\n",
-                             printable(list.name()).c_str(), line_number);
+                print_text(stderr, "brodix: %s line %d is not a line of \"brodix crc\"\n",
+                           printable(list.name()).c_str(), line_number);
                 continue;
             }
             ++entries;
@@ -250,7 +251,7 @@ int check_lists(session &s, const std::vector<std::string> &lists) {
                 value = file_checksum(s, entry->name, entry->name, *entry->mode);
             } else if (stdin_is_a_list) {
                 flush_stdout();
-                std::fprintf(stderr, "brodix: cannot checksum -: standard input is read as a list\n");
+                print_text(stderr, "brodix: cannot checksum -: standard input is read as a list\n");
             } else {
                 // Read once for every mode that the lists name: kept by name or in a copy.
                 if (!standard_input) standard_input = std::make_unique<stdin_source>(crc_mode_count);
@@ -263,24 +264,24 @@ int check_lists(session &s, const std::vector<std::string> &lists) {
                 ++checked;
                 if (*value != entry->value) ++mismatched;
             }
-            std::printf("%s: mode %d %s\n", report_name(entry->name).c_str(), entry->mode->mode,
-                        !value                   ? "FAILED to read"
-                        : *value == entry->value ? "OK"
-                                                 : "FAILED");
+            print_text(stdout, "%s: mode %d %s\n", report_name(entry->name).c_str(), entry->mode->mode,
+                       !value                   ? "FAILED to read"
+                       : *value == entry->value ? "OK"
+                                                : "FAILED");
             check_stdout();
         }
         if (entries == 0 && bad_lines == 0) {  // else the lines were reported
             ++empty_lists;
             flush_stdout();
-            std::fprintf(stderr, "brodix: %s holds no line of \"brodix crc\"\n", printable(list.name()).c_str());
+            print_text(stderr, "brodix: %s holds no line of \"brodix crc\"\n", printable(list.name()).c_str());
         }
     }
     flush_stdout();
     if (mismatched != 0)
-        std::fprintf(stderr, "brodix: %d of %d %s did not match\n", mismatched, checked,
-                     checked == 1 ? "checksum" : "checksums");
-    if (unreadable > 1) std::fprintf(stderr, "brodix: %d files could not be read\n", unreadable);
-    if (malformed > 1) std::fprintf(stderr, "brodix: %d lines are not lines of \"brodix crc\"\n", malformed);
+        print_text(stderr, "brodix: %d of %d %s did not match\n", mismatched, checked,
+                   checked == 1 ? "checksum" : "checksums");
+    if (unreadable > 1) print_text(stderr, "brodix: %d files could not be read\n", unreadable);
+    if (malformed > 1) print_text(stderr, "brodix: %d lines are not lines of \"brodix crc\"\n", malformed);
     return mismatched + unreadable + malformed + empty_lists != 0 ? exit_failure : 0;
 }
 
@@ -317,9 +318,9 @@ int run_crc(const arg_vector &raw, const session_options &options) {
                 break;  // every other mode fails for the same reason
             }
             if (args.has("value"))
-                std::printf("%s\n", value_text(*value, m).c_str());
+                print_text(stdout, "%s\n", value_text(*value, m).c_str());
             else
-                std::printf("%s\n", listing_line(*value, m, operand).c_str());
+                print_text(stdout, "%s\n", listing_line(*value, m, operand).c_str());
         }
     }
     finish_stdout();

@@ -14,6 +14,7 @@
 #include "progress.h"
 #include "terminal.h"
 #include "text_escape.h"
+#include "text_output.h"
 #include "wipe.h"
 
 namespace brodix {
@@ -117,8 +118,8 @@ int run_des(const arg_vector &raw, const session_options &options) {
     in.close();
     out.commit();
     if (kept != 0)
-        std::fprintf(stderr, "brodix: warning: the last %zu %s of %s %s copied unchanged (--keep-tail)\n", kept,
-                     kept == 1 ? "byte" : "bytes", printable(in.name()).c_str(), kept == 1 ? "was" : "were");
+        print_text(stderr, "brodix: warning: the last %zu %s of %s %s copied unchanged (--keep-tail)\n", kept,
+                   kept == 1 ? "byte" : "bytes", printable(in.name()).c_str(), kept == 1 ? "was" : "were");
     return 0;
 }
 

@@ -9,6 +9,7 @@
 #include "errors.h"
 #include "files.h"
 #include "hex.h"
+#include "text_output.h"
 
 namespace brodix {
 namespace {
@@ -35,27 +36,27 @@ int run_info(const arg_vector &raw, const session_options &options) {
     // its function tag.
     s.reset_context();
     const lib_info &info = s.info();
-    std::printf("module: %s\n", s.module_path().c_str());
-    std::printf("information block at %p (%u bytes):\n", static_cast<const void *>(&info),
-                static_cast<unsigned>(sizeof info));
-    std::printf("  info_words:  ");
-    for (const std::int32_t w : info.info_words) std::printf(" %d", static_cast<int>(w));
-    std::printf("\n  ctx_index:    %d (the context made current at load)\n", info.ctx_index);
-    std::printf("  ctx_current:  %p (%u-byte contexts, five back to back)\n",
-                static_cast<const void *>(info.ctx_current), static_cast<unsigned>(sizeof(diag_context)));
-    std::printf("  info_text:    %s\n", to_hex(info.info_text, sizeof info.info_text).c_str());
+    print_text(stdout, "module: %s\n", s.module_path().c_str());
+    print_text(stdout, "information block at %p (%u bytes):\n", static_cast<const void *>(&info),
+               static_cast<unsigned>(sizeof info));
+    print_text(stdout, "  info_words:  ");
+    for (const std::int32_t w : info.info_words) print_text(stdout, " %d", static_cast<int>(w));
+    print_text(stdout, "\n  ctx_index:    %d (the context made current at load)\n", info.ctx_index);
+    print_text(stdout, "  ctx_current:  %p (%u-byte contexts, five back to back)\n",
+               static_cast<const void *>(info.ctx_current), static_cast<unsigned>(sizeof(diag_context)));
+    print_text(stdout, "  info_text:    %s\n", to_hex(info.info_text, sizeof info.info_text).c_str());
 
     const diag_context &ctx = s.context();
-    std::printf("current context:\n");
-    std::printf("  error recording (err_enable):  %s\n", switch_words(ctx.err_enable).c_str());
-    std::printf("  function tags (trace_enable):  %s\n", switch_words(ctx.trace_enable).c_str());
-    std::printf("  last function tag:             %s\n", tag_words(ctx.tag, sizeof ctx.tag).c_str());
-    std::printf("  errors recorded (err_count):   %d\n", ctx.err_count);
+    print_text(stdout, "current context:\n");
+    print_text(stdout, "  error recording (err_enable):  %s\n", switch_words(ctx.err_enable).c_str());
+    print_text(stdout, "  function tags (trace_enable):  %s\n", switch_words(ctx.trace_enable).c_str());
+    print_text(stdout, "  last function tag:             %s\n", tag_words(ctx.tag, sizeof ctx.tag).c_str());
+    print_text(stdout, "  errors recorded (err_count):   %d\n", ctx.err_count);
     for (int i = 0; i < 5; ++i) {
         if (ctx.err_used[i] != 1) continue;
         char tag[sizeof ctx.err_tag[i] + 1] = {};
         std::memcpy(tag, ctx.err_tag[i], sizeof ctx.err_tag[i]);
-        std::printf("  slot %d: %s\n", i, diag::describe_error(tag, ctx.err_point[i]).c_str());
+        print_text(stdout, "  slot %d: %s\n", i, diag::describe_error(tag, ctx.err_point[i]).c_str());
     }
     finish_stdout();
     return 0;

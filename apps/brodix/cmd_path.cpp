@@ -7,6 +7,7 @@
 #include "errors.h"
 #include "files.h"
 #include "module_file.h"
+#include "text_output.h"
 
 namespace brodix {
 
@@ -14,7 +15,7 @@ int run_path(const arg_vector &raw, const session_options &options) {
     const cli_args args(raw, {});
     if (!args.operands().empty()) throw usage_error("path takes no arguments");
     session s(options);
-    std::printf("%s\n", module_file(s).c_str());
+    print_text(stdout, "%s\n", module_file(s).c_str());
     finish_stdout();
     return 0;
 }

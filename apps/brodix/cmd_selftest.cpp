@@ -22,6 +22,7 @@
 #include "stdout_check.h"
 #include "system_names.h"
 #include "temp_name.h"
+#include "text_output.h"
 
 namespace brodix {
 namespace {
@@ -58,10 +59,10 @@ public:
             }
             const int width = static_cast<int>(width_);
             if (difference.rfind("OK", 0) == 0) {
-                std::printf("%-*s  %s\n", width, name.c_str(), difference.c_str());
+                print_text(stdout, "%-*s  %s\n", width, name.c_str(), difference.c_str());
             } else {
                 ++differences;
-                std::printf("%-*s  FAILED: %s\n", width, name.c_str(), difference.c_str());
+                print_text(stdout, "%-*s  FAILED: %s\n", width, name.c_str(), difference.c_str());
             }
             flush_stdout();
         }
@@ -170,7 +171,7 @@ int run_selftest(const arg_vector &raw, const session_options &options) {
     if (!args.operands().empty()) throw usage_error("selftest takes no arguments");
     session s(options);
     checker c;
-    std::printf("module %s\n", s.module_path().c_str());
+    print_text(stdout, "module %s\n", s.module_path().c_str());
 
     c.add("information block (0, 17)", [&] { return check_info(s); });
     c.add("module path (0, 2)", [&] { return check_module_path(s); });
@@ -204,11 +205,11 @@ int run_selftest(const arg_vector &raw, const session_options &options) {
 
     const int differences = c.run();
     if (differences != 0) {
-        std::printf("selftest: %d check(s) FAILED\n", differences);
+        print_text(stdout, "selftest: %d check(s) FAILED\n", differences);
         flush_stdout();
         return exit_failure;
     }
-    std::printf("selftest: all checks OK\n");
+    print_text(stdout, "selftest: all checks OK\n");
     flush_stdout();
     return 0;
 }

@@ -11,6 +11,7 @@
 #include "interrupt_cleanup.h"
 #include "system_names.h"
 #include "temp_name.h"
+#include "text_output.h"
 
 namespace brodix {
 
@@ -25,7 +26,7 @@ int run_tempname(const arg_vector &raw, const session_options &options) {
     session s(options);
     if (!args.has("create")) {
         const std::string name = full ? host_path(temp_name(s, dir, true)) : temp_name(s, dir, false);
-        std::printf("%s\n", name.c_str());
+        print_text(stdout, "%s\n", name.c_str());
         finish_stdout();
         return 0;
     }
@@ -41,7 +42,7 @@ int run_tempname(const arg_vector &raw, const session_options &options) {
         slot = remember_scratch(ec ? file.path : name_of(absolute));
     }
     try {
-        std::printf("%s\n", file.shown.c_str());
+        print_text(stdout, "%s\n", file.shown.c_str());
         finish_stdout();
     } catch (const failure &) {
         const interrupts_held held;

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "text_output.h"
+
 #if defined(_WIN32)
 #include <io.h>
 #else
@@ -60,7 +62,7 @@ void progress_line::update(std::uint64_t done) {
     }
     // Each line is as long as the one before or longer, so a carriage return and the new text cover it.
     width_ = std::max(width_, std::strlen(text));
-    std::fprintf(stderr, "\r%-*s", static_cast<int>(width_), text);
+    print_text(stderr, "\r%-*s", static_cast<int>(width_), text);
     std::fflush(stderr);
 }
 
@@ -69,9 +71,9 @@ void progress_line::finish() {
     shown_ = false;
     // Erased by the terminal's control sequence where it has one, else overwritten with spaces.
     if (terminal_has_controls())
-        std::fputs("\r\033[K", stderr);
+        write_text(stderr, "\r\033[K");
     else
-        std::fprintf(stderr, "\r%*s\r", static_cast<int>(width_), "");
+        print_text(stderr, "\r%*s\r", static_cast<int>(width_), "");
     std::fflush(stderr);
 }
 
