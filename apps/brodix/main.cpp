@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "cli_args.h"
-#include "commands.h"
+#include "commands/cli_args.h"
+#include "commands/commands.h"
 #include "errors.h"
-#include "files.h"
-#include "interrupt_cleanup.h"
-#include "system_names.h"
-#include "terminal.h"
-#include "text_escape.h"
-#include "text_output.h"
+#include "files/files.h"
+#include "files/interrupt_cleanup.h"
+#include "files/system_names.h"
+#include "text/terminal.h"
+#include "text/text_escape.h"
+#include "text/text_output.h"
 
 #ifndef BRODIX_VERSION
 #define BRODIX_VERSION "unknown"

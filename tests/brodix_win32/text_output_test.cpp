@@ -2,7 +2,7 @@
 // part), a file, a pipe or a device gets the UTF-8 bytes.  wine gives a test program no console whose screen can be
 // read back, so the console's two calls are replaced: one says which handle is a console, the other keeps what is
 // written to it.
-#include "text_output.h"
+#include "text/text_output.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
