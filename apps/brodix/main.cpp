@@ -6,14 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "cli_args.h"
-#include "commands.h"
+#include "commands/cli_args.h"
+#include "commands/commands.h"
 #include "errors.h"
-#include "files.h"
-#include "interrupt_cleanup.h"
-#include "system_names.h"
-#include "terminal.h"
-#include "text_escape.h"
+#include "files/files.h"
+#include "files/interrupt_cleanup.h"
+#include "files/system_names.h"
+#include "text/terminal.h"
+#include "text/text_escape.h"
+#include "text/text_output.h"
 
 #ifndef BRODIX_VERSION
 #define BRODIX_VERSION "unknown"
@@ -24,9 +25,9 @@ namespace {
 using namespace brodix;
 
 void print_overview(std::FILE *out) {
-    std::fputs(overview_help, out);
-    for (const command *c = commands; c->name != nullptr; ++c) std::fprintf(out, "  %-9s %s\n", c->name, c->summary);
-    std::fputs("\nRun \"brodix COMMAND --help\" for the arguments of a command.\n", out);
+    write_text(out, overview_help);
+    for (const command *c = commands; c->name != nullptr; ++c) print_text(out, "  %-9s %s\n", c->name, c->summary);
+    write_text(out, "\nRun \"brodix COMMAND --help\" for the arguments of a command.\n");
 }
 
 bool is_help(const std::string &a) { return a == "--help" || a == "-h"; }
@@ -52,7 +53,7 @@ int run(const std::vector<std::string> &argv) {
         }
         if (a == "--version") {
             if (i + 1 < argc) throw usage_error("--version takes nothing after it, not \"" + argv[i + 1] + "\"");
-            std::printf("brodix %s\n", BRODIX_VERSION);
+            print_text(stdout, "brodix %s\n", BRODIX_VERSION);
             return 0;
         }
         if (a == "--trace") {
@@ -72,7 +73,7 @@ int run(const std::vector<std::string> &argv) {
     if (name == "help") {
         const command *c = i + 1 < argc ? find_command(argv[i + 1]) : nullptr;
         if (c != nullptr)
-            std::fputs(c->help, stdout);
+            write_text(stdout, c->help);
         else
             print_overview(stdout);
         return 0;
@@ -84,7 +85,7 @@ int run(const std::vector<std::string> &argv) {
     for (const std::string &a : args) {
         if (a == "--") break;
         if (is_help(a)) {
-            std::fputs(c->help, stdout);
+            write_text(stdout, c->help);
             return 0;
         }
     }
@@ -110,15 +111,15 @@ int main(int argc, char **argv) {
         return status;
     } catch (const brodix::usage_error &e) {
         const std::string help = command_name.empty() ? "brodix --help" : "brodix " + command_name + " --help";
-        std::fprintf(stderr, "brodix: %s (see %s)\n", brodix::printable(e.what()).c_str(), help.c_str());
+        brodix::print_text(stderr, "brodix: %s (see %s)\n", brodix::printable(e.what()).c_str(), help.c_str());
         return brodix::exit_usage;
     } catch (const brodix::failure &e) {
         // A reader that stopped reading wants no more output, and no message either.
         if (brodix::stdout_reader_gone()) return brodix::exit_failure;
-        std::fprintf(stderr, "brodix: %s\n", brodix::printable(e.what()).c_str());
+        brodix::print_text(stderr, "brodix: %s\n", brodix::printable(e.what()).c_str());
         return brodix::exit_failure;
     } catch (const std::exception &e) {
-        std::fprintf(stderr, "brodix: %s\n", brodix::printable(e.what()).c_str());
+        brodix::print_text(stderr, "brodix: %s\n", brodix::printable(e.what()).c_str());
         return brodix::exit_failure;
     }
 }

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "system_names.h"
+#include "files/system_names.h"
 
 namespace brodix {
 namespace {

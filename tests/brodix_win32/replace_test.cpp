@@ -10,7 +10,7 @@
 #include <string>
 
 #include "errors.h"
-#include "replace_win32.h"
+#include "files/replace_win32.h"
 #include "temp_dir.h"
 
 namespace brodix {

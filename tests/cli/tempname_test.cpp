@@ -86,6 +86,19 @@ TEST(Tempname, AFolderThatDoesNotExistIsExplained) {
     }
 }
 
+// An empty DIR names no folder; the message shows it as "" rather than a gap ("in : ...").
+TEST(Tempname, AnEmptyFolderNameIsShownQuoted) {
+    SKIP_UNLESS_BUILT(service::tempname);
+    for (const bool create : {false, true}) {
+        const auto r = run_brodix(create ? std::vector<std::string>{"tempname", "--create", ""}
+                                         : std::vector<std::string>{"tempname", ""});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(brodix_cli::line_count(r.err), 1) << r.err;
+        EXPECT_NE(r.err.find("cannot make a temporary name in \"\": "), std::string::npos) << r.err;
+    }
+}
+
 TEST(Tempname, CreateMakesTheFileAndPrintsItsName) {
     SKIP_UNLESS_BUILT(service::tempname);
     temp_dir dir;
