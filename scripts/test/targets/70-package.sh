@@ -6,7 +6,7 @@
 # with dpkg, imported by the system's python3 and purged, and nothing of it may be left.  Last, the Python
 # binding's own tests against the module of that build.  Each check counts as one case; the Python tests count
 # as unittest counts them.
-register_target package target_package g++ cmake ninja-build dpkg-dev file pkgconf python3 groff-base
+register_target package target_package g++ cmake ninja-build ccache dpkg-dev file pkgconf python3 groff-base
 
 package_check() {  # package_check WHAT COMMAND...: one case, passed when the command succeeds
     local what="$1"
