@@ -51,4 +51,8 @@ foreach(lang IN LISTS brodix_ccache_languages)
     add_compile_options("$<$<COMPILE_LANGUAGE:${lang}>:-fpch-preprocess>")
   endif()
 endforeach()
+# C++ through ccache: the precompiled test header takes it into account (cmake/BrodixGTest.cmake).
+if(CXX IN_LIST brodix_ccache_languages)
+  set(BRODIX1D_CCACHE_LAUNCHER ON)
+endif()
 message(STATUS "Compiling through ccache: ${BRODIX1D_CCACHE_PROGRAM}")
