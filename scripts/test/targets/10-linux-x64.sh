@@ -1,6 +1,6 @@
 # linux-x64: every test program of the native build (g++); also builds the benchmarks, which it does not run.
 # Before them, the check that the source layers include only downward (scripts/check_layers.sh), as one case.
-register_target linux-x64 target_linux_x64 g++ cmake ninja-build libgtest-dev libbenchmark-dev zlib1g-dev \
+register_target linux-x64 target_linux_x64 g++ cmake ninja-build ccache libgtest-dev libbenchmark-dev zlib1g-dev \
     libssl-dev libisal-dev valgrind
 target_linux_x64() {
     local start=$(clock)

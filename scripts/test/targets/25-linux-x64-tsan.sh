@@ -4,7 +4,7 @@
 # reads ahead and writes behind while the module ciphers (also when a write fails halfway); and temporary names
 # made while other threads open files by relative names.  Only the module, brodix and the two test programs are
 # built, and only those tests run (the same filter as the preset's test preset).
-register_target linux-x64-tsan target_linux_x64_tsan g++ cmake ninja-build libgtest-dev
+register_target linux-x64-tsan target_linux_x64_tsan g++ cmake ninja-build ccache libgtest-dev
 target_linux_x64_tsan() {
     local target=linux-x64-tsan start=$(clock)
     if ! build_preset "$target" brodix1d brodix host_tests cli_tests; then

@@ -1,7 +1,7 @@
 # linux-x64-fuzz: every libFuzzer target of fuzz/ (clang++, AddressSanitizer, UndefinedBehaviorSanitizer) for a
 # fixed number of runs from its seed corpus, so that the time stays bounded; one summary line per fuzz target.
 # Long runs that keep what they find are scripts/fuzz.sh.
-register_target linux-x64-fuzz target_linux_x64_fuzz clang libclang-rt-14-dev cmake ninja-build
+register_target linux-x64-fuzz target_linux_x64_fuzz clang libclang-rt-14-dev cmake ninja-build ccache
 
 # Runs per fuzz target: about ten seconds each on the machines the test command runs on.
 fuzz_runs() {

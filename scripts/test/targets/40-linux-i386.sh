@@ -2,7 +2,7 @@
 # 32-bit build, under qemu-i386; then checks that the module holds no instruction that qemu-i386 cannot execute
 # (scripts/test/check_vector_isa.sh).  Only what they run is built: the module, the host test program and the
 # two unit programs of the forms (the other 32-bit unit tests run on windows-i686).
-register_target linux-i386 target_linux_i386 g++-multilib qemu-user cmake ninja-build libgtest-dev
+register_target linux-i386 target_linux_i386 g++-multilib qemu-user cmake ninja-build ccache libgtest-dev
 
 target_linux_i386() {
     local target=linux-i386 start=$(clock)

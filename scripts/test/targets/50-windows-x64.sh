@@ -1,5 +1,5 @@
 # windows-x64: every test program under wine64, in a fresh wine prefix inside the build folder.
-register_target windows-x64 target_windows_x64 g++-mingw-w64-x86-64-posix wine64 cmake ninja-build libgtest-dev groff-base
+register_target windows-x64 target_windows_x64 g++-mingw-w64-x86-64-posix wine64 cmake ninja-build ccache libgtest-dev groff-base
 
 wine_prefix=""
 wineserver_bin=""

@@ -1,7 +1,7 @@
 # windows-i686: BRODIX1D.dll and every test program, run under 32-bit wine whose loader runs under qemu-i386
 # (scripts/wine-i686/), in a wine prefix of the build folder's own; then checks that the DLL is a PE32 image
 # whose one export is the standard-call `lib` and that it holds no instruction that qemu-i386 cannot execute.
-register_target windows-i686 target_windows_i686 g++-mingw-w64-i686-posix cmake ninja-build libgtest-dev groff-base
+register_target windows-i686 target_windows_i686 g++-mingw-w64-i686-posix cmake ninja-build ccache libgtest-dev groff-base
 
 windows_i686_prefix=""
 stop_wine_i686() {

@@ -7,7 +7,7 @@
 # binding's own tests against the module of that build, and its offline install as the README gives it, in a
 # fresh virtual environment with Debian's tools alone.  Each check counts as one case; the Python tests count
 # as unittest counts them.
-register_target package target_package g++ cmake ninja-build dpkg-dev file pkgconf python3 groff-base \
+register_target package target_package g++ cmake ninja-build ccache dpkg-dev file pkgconf python3 groff-base \
     python3-venv python3-setuptools python3-wheel
 
 package_check() {  # package_check WHAT COMMAND...: one case, passed when the command succeeds
