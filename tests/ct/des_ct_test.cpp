@@ -19,6 +19,7 @@
 #include "cipher/chain/des_chain.h"
 #include "cipher/des_command.h"
 #include "cipher/des_engine.h"
+#include "circuit_word.h"
 
 namespace brodix1d {
 namespace {
@@ -143,21 +144,7 @@ TEST(DesScheduleConstantTime, RoundKeysAndSingleBlockHaveNoBranchOrIndexByKeyOrD
 // Both S-box circuit sets on 64-bit words with every input undefined: the three-input set runs only in the
 // AVX-512 forms, which Valgrind cannot run, so its circuits are checked here on words, the three-input gate
 // computed from its truth table (a constant) with plain logic.
-struct word {
-    std::uint64_t v;
-};
-inline word operator&(word a, word b) { return {a.v & b.v}; }
-inline word operator|(word a, word b) { return {a.v | b.v}; }
-inline word operator^(word a, word b) { return {a.v ^ b.v}; }
-inline word operator~(word a) { return {~a.v}; }
-inline word andn(word a, word b) { return {a.v & ~b.v}; }
-template <int F>
-inline word ternary(word a, word b, word c) {
-    std::uint64_t r = 0;
-    for (unsigned k = 0; k < 8; ++k)
-        if ((F >> k) & 1) r |= ((k & 4) ? a.v : ~a.v) & ((k & 2) ? b.v : ~b.v) & ((k & 1) ? c.v : ~c.v);
-    return {r};
-}
+using test::word;
 
 template <typename Box>
 std::uint64_t run_box(Box box, const word (&in)[6]) {

@@ -9,28 +9,12 @@
 
 #include "cipher/bitslice/des_sbox_circuits_ternary.h"
 #include "cipher/des_tables.h"
+#include "circuit_word.h"
 
 namespace brodix1d {
 namespace {
 
-// Plain 64-bit words with both gate kinds; ternary<F> evaluated bit by bit from F's truth table.
-struct word {
-    std::uint64_t v;
-};
-inline word operator&(word a, word b) { return {a.v & b.v}; }
-inline word operator|(word a, word b) { return {a.v | b.v}; }
-inline word operator^(word a, word b) { return {a.v ^ b.v}; }
-inline word operator~(word a) { return {~a.v}; }
-inline word andn(word a, word b) { return {a.v & ~b.v}; }
-template <int F>
-inline word ternary(word a, word b, word c) {
-    std::uint64_t r = 0;
-    for (unsigned k = 0; k < 8; ++k) {
-        if (((F >> k) & 1) == 0) continue;
-        r |= ((k & 4) ? a.v : ~a.v) & ((k & 2) ? b.v : ~b.v) & ((k & 1) ? c.v : ~c.v);
-    }
-    return {r};
-}
+using test::word;
 
 // Input bit i (i = 0 for a1, the most significant) of every x, as a word.
 word input(unsigned i) {
