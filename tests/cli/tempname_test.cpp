@@ -232,21 +232,13 @@ TEST(Tempname, FullNameOnAnotherDriveIsShownAsAHostPath) {
     EXPECT_TRUE(is_temp_name(shown.filename().string())) << shown;
 }
 
-// A working folder of more than 300 bytes, below `base`.
-fs::path long_folder(const fs::path &base) {
-    fs::path deep = base;
-    for (char c : {'a', 'b', 'c'}) deep /= std::string(100, c);
-    fs::create_directories(deep);
-    return deep;
-}
-
 // The working folder is read only where the folder rests on it: from a long one, a name in a folder given by its
 // full path is made, created, and every check of selftest passes.
 TEST(Tempname, FromAWorkingFolderOfMoreThanThreeHundredBytes) {
     SKIP_UNLESS_BUILT(service::tempname);
     temp_dir dir;
     temp_dir target;
-    const fs::path deep = long_folder(dir.path());
+    const fs::path deep = dir.make_deep_folder();
     ASSERT_GT(deep.string().size(), 300u);
     brodix_cli::scoped_cwd here(deep);
     brodix_cli::scoped_env tmp("TMP", target.path().string());

@@ -32,6 +32,15 @@ public:
     const std::filesystem::path &path() const { return path_; }
     std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
 
+    // Makes a folder inside this one whose path is longer than 300 bytes (three levels of 100-byte names) and
+    // returns it: a working folder longer than a path buffer of 260 bytes.
+    std::filesystem::path make_deep_folder() const {
+        std::filesystem::path deep = path_;
+        for (char c : {'a', 'b', 'c'}) deep /= std::string(100, c);
+        std::filesystem::create_directories(deep);
+        return deep;
+    }
+
     // Writes `bytes` into the file `name` inside the folder and returns its path.
     std::filesystem::path write(std::string_view name, std::string_view bytes) const {
         const auto p = path_ / name;

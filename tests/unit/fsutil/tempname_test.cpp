@@ -168,9 +168,7 @@ TEST_F(Tempname, FromAWorkingDirectoryLongerThanAPathBuffer) {
 #if defined(_WIN32)
     GTEST_SKIP() << "the system keeps its working directory shorter than a path buffer";
 #endif
-    std::filesystem::path deep = dir_.path();
-    for (char c : {'a', 'b', 'c'}) deep /= std::string(100, c);
-    std::filesystem::create_directories(deep);
+    const std::filesystem::path deep = dir_.make_deep_folder();
     std::filesystem::current_path(deep);
     const std::string dir = dir_.path().string();
     char out[260];

@@ -11,6 +11,8 @@
 
 #if defined(_WIN32)
 #include <windows.h>
+
+#include "documented_conversion.h"
 #endif
 
 namespace brodix1d::platform {
@@ -38,17 +40,7 @@ TEST(SystemText, ASeparatorIsFoundAsTheCodePageReadsTheText) {
     }
 }
 
-// The conversion held to what the system documents for UTF-8, which wine does not check: no flag but the one for
-// invalid characters, and neither a default character nor a used-default flag.
-int documented_conversion(unsigned code_page, unsigned long flags, const wchar_t *wide, int wide_size, char *out,
-                          int out_size, const char *default_char, int *used_default) noexcept {
-    if (code_page == CP_UTF8 && ((flags & ~static_cast<unsigned long>(WC_ERR_INVALID_CHARS)) != 0 ||
-                                 default_char != nullptr || used_default != nullptr)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
-    return WideCharToMultiByte(code_page, flags, wide, wide_size, out, out_size, default_char, used_default);
-}
+using brodix1d::testing::documented_conversion;
 
 // Each code page keeps the characters it has and refuses the others, never giving a look-alike (L for L with
 // stroke) or its default character; UTF-8, which refuses the best-fit and used-default flags, keeps everything.
